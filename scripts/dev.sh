@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# One entry point for everything: installing what is missing, both builds, every test, the demo.
+#   scripts/dev.sh demo     the docklet in the stand-in dock against a demo mail server
+#   scripts/dev.sh test     every test of both builds
+#   scripts/dev.sh build    both builds
+#   scripts/dev.sh bench    the benchmarks
+#   scripts/dev.sh shell    a shell inside the Wine session of the Windows build
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build=${BUILD_DIR:-$root/build}
+jobs=$(nproc)
+source "$root/scripts/wine-session.sh"
+
+deps() { bash "$root/scripts/install-deps.sh"; }
+
+build_windows() {
+  cmake -S "$root" -B "$build/windows" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw-i686.cmake" >/dev/null
+  cmake --build "$build/windows" -j "$jobs"
+}
+
+# Native builds use clang so that the fuzz targets (libFuzzer) build alongside the tests.
+build_native() {
+  local name=$1 sanitize=$2 fuzzers=$3
+  cmake -S "$root" -B "$build/$name" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+    -DSANITIZE="$sanitize" -DBUILD_FUZZERS="$fuzzers" >/dev/null
+  cmake --build "$build/$name" -j "$jobs"
+}
+
+build_all() {
+  build_windows
+  build_native native-asan address,undefined ON
+  build_native native-tsan thread OFF
+}
+
+run_windows_tests() {
+  wine_session_start "$build/windows"
+  trap wine_session_stop EXIT
+  local status=0
+  (cd "$build/windows" && ctest --output-on-failure -j "${TEST_JOBS:-4}" "$@") || status=$?
+  wine_session_stop
+  trap - EXIT
+  return $status
+}
+
+run_native_tests() {
+  local status=0
+  (cd "$build/native-asan" && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j "$jobs" "$@") || status=$?
+  (cd "$build/native-tsan" && ctest --output-on-failure -j "$jobs" -L threaded "$@") || status=$?
+  return $status
+}
+
+case "${1:-help}" in
+  deps) deps ;;
+  build) deps; build_all ;;
+  test)
+    shift
+    deps
+    build_all
+    status=0
+    run_native_tests "$@" || status=$?
+    run_windows_tests "$@" || status=$?
+    exit $status
+    ;;
+  test-windows) shift; deps; build_windows; run_windows_tests "$@" ;;
+  test-native) shift; deps; build_native native-asan address,undefined ON; build_native native-tsan thread OFF; run_native_tests "$@" ;;
+  demo) shift; deps; build_windows; exec python3 "$root/tools/demo.py" --build "$build/windows" "$@" ;;
+  bench) shift; deps; build_windows; wine_session_start "$build/windows"; trap wine_session_stop EXIT; bash "$root/bench/run.sh" "$build/windows" "$@" ;;
+  shell) deps; build_windows; wine_session_start "$build/windows"; trap wine_session_stop EXIT; bash -i ;;
+  *) sed -n '2,8p' "$0" | sed 's/^# \{0,1\}//'; exit 2 ;;
+esac
