@@ -19,3 +19,22 @@ function(put_in_docklet_folder target)
     RUNTIME_OUTPUT_DIRECTORY ${DOCKLET_OUTPUT_DIR}
     LIBRARY_OUTPUT_DIRECTORY ${DOCKLET_OUTPUT_DIR})
 endfunction()
+
+# add_dock_test(NAME sources... [LABELS ..] [TIMEOUT s])
+# A Windows test executable with the stand-in dock linked in: the executable itself exports the host
+# functions (as the real dock does from its own executable), so docklet code it links, or postwren.dll
+# it loads, talks to the stand-in dock. Links GoogleTest's main.
+function(add_dock_test name)
+  cmake_parse_arguments(T "" "TIMEOUT" "LABELS;LIBRARIES" ${ARGN})
+  add_executable(${name} ${T_UNPARSED_ARGUMENTS})
+  target_link_libraries(${name} PRIVATE dockhost_core docklet_win gtest gtest_main ${T_LIBRARIES})
+  target_link_options(${name} PRIVATE -Wl,--kill-at)
+  set(extra)
+  if(T_TIMEOUT)
+    list(APPEND extra TIMEOUT ${T_TIMEOUT})
+  endif()
+  if(T_LABELS)
+    list(APPEND extra LABELS ${T_LABELS})
+  endif()
+  add_project_test(${name} ${name} ${extra})
+endfunction()

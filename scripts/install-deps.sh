@@ -8,7 +8,7 @@ packages=(
   g++-mingw-w64-i686 mingw-w64-i686-dev
   wine wine32:i386 xvfb x11-apps imagemagick fonts-liberation
   gstreamer1.0-plugins-base:i386 gstreamer1.0-plugins-good:i386
-  librsvg2-bin sox python3 openssl
+  librsvg2-bin sox libsox-fmt-mp3 python3 openssl
   dovecot-core dovecot-pop3d mpop
 )
 

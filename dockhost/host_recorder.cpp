@@ -1,0 +1,123 @@
+#include "host_recorder.h"
+
+#include <cstdio>
+
+#include "image_pixels.h"
+
+namespace dockhost {
+namespace {
+
+class Guard {
+ public:
+  explicit Guard(CRITICAL_SECTION& section) : section_(section) { EnterCriticalSection(&section_); }
+  ~Guard() { LeaveCriticalSection(&section_); }
+
+ private:
+  CRITICAL_SECTION& section_;
+};
+
+}  // namespace
+
+const char* HostCallName(HostCall call) {
+  switch (call) {
+    case HostCall::SetLabel: return "DockletSetLabel";
+    case HostCall::SetImage: return "DockletSetImage";
+    case HostCall::LoadImage: return "DockletLoadGDIPlusImage";
+    case HostCall::BrowseForImage: return "DockletBrowseForImage";
+    case HostCall::LockMouseEffect: return "DockletLockMouseEffect";
+    case HostCall::Attention: return "DockletDoAttentionAnimation";
+    case HostCall::GetRelativeFolder: return "DockletGetRelativeFolder";
+  }
+  return "?";
+}
+
+HostRecorder::HostRecorder() { InitializeCriticalSection(&lock_); }
+HostRecorder::~HostRecorder() { DeleteCriticalSection(&lock_); }
+
+void HostRecorder::WriteTo(const std::string& folder) {
+  Guard guard(lock_);
+  folder_ = folder;
+  if (folder_.empty()) return;
+  CreateDirectoryA(folder_.c_str(), nullptr);
+  FILE* log = std::fopen((folder_ + "\\calls.log").c_str(), "wb");
+  if (log) std::fclose(log);
+}
+
+void HostRecorder::Record(HostEvent event) {
+  Guard guard(lock_);
+  events_.push_back(event);
+  AppendToLog(events_.back());
+}
+
+int HostRecorder::RecordImage(RecordedImage image) {
+  Guard guard(lock_);
+  int index = static_cast<int>(images_.size());
+  if (!folder_.empty()) {
+    char name[64];
+    std::snprintf(name, sizeof name, "\\image-%05d.png", index);
+    WritePng(image, Widen(folder_ + name));
+  }
+  images_.push_back(std::move(image));
+  return index;
+}
+
+void HostRecorder::AppendToLog(const HostEvent& event) {
+  if (folder_.empty()) return;
+  FILE* log = std::fopen((folder_ + "\\calls.log").c_str(), "ab");
+  if (!log) return;
+  std::fprintf(log, "%lu\t%s\t%p\t%d\t", GetTickCount(), HostCallName(event.call), static_cast<void*>(event.window),
+               event.call == HostCall::SetImage ? event.imageIndex : event.value);
+  std::fwrite(event.text.data(), 1, event.text.size(), log);
+  std::fputc('\n', log);
+  std::fclose(log);
+}
+
+std::vector<HostEvent> HostRecorder::Events() const {
+  Guard guard(lock_);
+  return events_;
+}
+
+std::vector<HostEvent> HostRecorder::EventsOf(HostCall call, HWND window) const {
+  Guard guard(lock_);
+  std::vector<HostEvent> matching;
+  for (const HostEvent& event : events_)
+    if (event.call == call && (!window || event.window == window)) matching.push_back(event);
+  return matching;
+}
+
+std::vector<std::string> HostRecorder::Labels(HWND window) const {
+  std::vector<std::string> labels;
+  for (const HostEvent& event : EventsOf(HostCall::SetLabel, window)) labels.push_back(event.text);
+  return labels;
+}
+
+RecordedImage HostRecorder::Image(int index) const {
+  Guard guard(lock_);
+  return index >= 0 && index < static_cast<int>(images_.size()) ? images_[static_cast<size_t>(index)] : RecordedImage{};
+}
+
+std::vector<RecordedImage> HostRecorder::Images() const {
+  Guard guard(lock_);
+  return images_;
+}
+
+RecordedImage HostRecorder::LastImage(HWND window) const {
+  Guard guard(lock_);
+  for (auto it = events_.rbegin(); it != events_.rend(); ++it)
+    if (it->call == HostCall::SetImage && (!window || it->window == window) && it->imageIndex >= 0)
+      return images_[static_cast<size_t>(it->imageIndex)];
+  return {};
+}
+
+int HostRecorder::ImageCount() const {
+  Guard guard(lock_);
+  return static_cast<int>(images_.size());
+}
+
+void HostRecorder::Clear() {
+  Guard guard(lock_);
+  events_.clear();
+  images_.clear();
+}
+
+}  // namespace dockhost

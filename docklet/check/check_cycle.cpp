@@ -1,0 +1,120 @@
+#include "check_cycle.h"
+
+#include <cstring>
+
+#include "check_rules.h"
+#include "check_session.h"
+#include "host.h"
+#include "icon_composer.h"
+#include "instance.h"
+#include "notify_window.h"
+#include "previewer_refresh.h"
+
+namespace {
+
+std::vector<AccountQuery> QueriesFor(const std::vector<MailAccount>& accounts) {
+  std::vector<AccountQuery> queries;
+  queries.reserve(accounts.size());
+  for (const MailAccount& account : accounts)
+    queries.push_back({account.accountId, account.host, account.username, account.password, account.port});
+  return queries;
+}
+
+// The account the query was made for, unless it was removed or its server or login changed meanwhile.
+MailAccount* AccountAnswered(std::vector<MailAccount>& accounts, const AccountQuery& query) {
+  for (MailAccount& account : accounts) {
+    if (account.accountId != query.accountId) continue;
+    bool unchanged = query.host == account.host && query.username == account.username &&
+                     query.password == account.password && query.port == account.port;
+    return unchanged ? &account : nullptr;
+  }
+  return nullptr;
+}
+
+const AccountQuery* QueryOf(const std::vector<AccountQuery>& queries, uint32_t accountId) {
+  for (const AccountQuery& query : queries)
+    if (query.accountId == accountId) return &query;
+  return nullptr;
+}
+
+void AskToRefreshPreviewer(DockletInstance& instance) {
+  if (MessageBoxA(instance.previewerWindow, "There are new e-mails.\nDo you want to refresh?", "New e-mails",
+                  MB_YESNO | MB_ICONQUESTION) == IDYES)
+    RefreshPreviewer(instance);
+}
+
+void StartAnimation(DockletInstance& instance) {
+  {
+    ScopedLock lock(instance.animationLock);
+    instance.animationFrame = 0;
+  }
+  SetTimer(instance.hwndDocklet, kAnimationTimerId, static_cast<UINT>(instance.settings.animationDelay), nullptr);
+}
+
+// The steps after the last answer. Returns false when the instance was destroyed meanwhile (only
+// possible while the refresh question is open) and must not be touched any more.
+bool FinishCheck(DockletInstance& instance, CheckSession& session) {
+  const int32_t total = TotalMessageCount(instance.accounts);
+  if (instance.newMailArrived && instance.previewerWindow) {
+    ++instance.nestedDispatch;
+    AskToRefreshPreviewer(instance);
+    --instance.nestedDispatch;
+    if (instance.destroyPending) return false;
+  }
+  const CheckConclusion conclusion =
+      ConcludeCheck(total, instance.newMailArrived, instance.settings, instance.labels, session.failedAccounts);
+  if (conclusion.startAnimation) StartAnimation(instance);
+  if (conclusion.attention) host::DoAttentionAnimation(instance.hwndDocklet);
+  if (instance.newMailArrived) host::SetLabel(instance.hwndDocklet, conclusion.newMailLabel.c_str());
+  if (conclusion.stopAnimation) KillTimer(instance.hwndDocklet, kAnimationTimerId);
+  if (conclusion.paintFirstFrame) {
+    {
+      ScopedLock lock(instance.animationLock);
+      instance.animationFrame = 0;
+    }
+    ComposeAnimationFrame(instance);
+  }
+  host::SetLabel(instance.hwndDocklet, conclusion.finalLabel.c_str());
+  if (conclusion.paintStatic) ComposeStaticIcon(instance);
+  return true;
+}
+
+}  // namespace
+
+void StartCheck(DockletInstance& instance) {
+  if (!instance.mailLibrary.checkMail) {
+    host::SetLabel(instance.hwndDocklet, kMailLibraryMissingLabel);
+    return;
+  }
+  if (instance.worker) return;  // dropped, not queued
+  CheckSession* session = CheckSession::Start(QueriesFor(instance.accounts), instance.mailLibrary.checkMail,
+                                              instance.notifyWindow, kCheckProgressMessage);
+  if (!session) return;  // the next request tries again
+  instance.worker = session;
+  host::SetLabel(instance.hwndDocklet, instance.labels.checking);
+  instance.newMailArrived = false;
+}
+
+void HandleCheckProgress(DockletInstance& instance) {
+  CheckSession* session = instance.worker;
+  if (!session) return;
+  bool finished = false;
+  for (AccountAnswer& answer : session->TakeAnswers(finished)) {
+    const AccountQuery* query = QueryOf(session->Queries(), answer.accountId);
+    MailAccount* account = query ? AccountAnswered(instance.accounts, *query) : nullptr;
+    if (!account) continue;  // removed or edited while its server was asked: the answer is not its
+    if (answer.result == kNoAnswer) session->failedAccounts.push_back(account->name);
+    if (ApplyAccountAnswer(*account, answer.result, answer.lines.data(), answer.lines.size()))
+      instance.newMailArrived = true;
+  }
+  if (!finished) return;
+  if (!FinishCheck(instance, *session)) return;
+  instance.worker = nullptr;
+  session->Abandon();
+}
+
+void AbandonCheck(DockletInstance& instance) {
+  if (!instance.worker) return;
+  instance.worker->Abandon();
+  instance.worker = nullptr;
+}

@@ -1,0 +1,47 @@
+#include "check_rules.h"
+
+#include <cstring>
+
+#include "label.h"
+
+int32_t TotalMessageCount(const std::vector<MailAccount>& accounts) {
+  uint32_t total = 0;
+  for (const MailAccount& account : accounts) total += static_cast<uint32_t>(account.messageCount);
+  return static_cast<int32_t>(total);
+}
+
+bool ApplyAccountAnswer(MailAccount& account, int32_t result, const char* lines, std::size_t linesSize) {
+  if (result == kNoAnswer) return false;
+  const int32_t previous = account.messageCount;
+  account.messageCount = result;
+  const std::size_t size = linesSize < sizeof account.headerList ? linesSize : sizeof account.headerList;
+  std::memcpy(account.headerList, lines, size);
+  if (size < sizeof account.headerList) std::memset(account.headerList + size, 0, sizeof account.headerList - size);
+  account.headerList[sizeof account.headerList - 1] = '\0';
+  return result > previous;
+}
+
+CheckConclusion ConcludeCheck(int32_t total, bool newMailArrived, const DockletSettings& settings,
+                              const LabelSet& labels, const std::vector<std::string>& failedAccounts) {
+  CheckConclusion c;
+  if (newMailArrived) {
+    c.startAnimation = settings.animation;
+    c.attention = settings.attention;
+    c.newMailLabel = ComposeLabel(labels.newMail, total);
+  }
+  if (total != 0) {
+    c.finalLabel = ComposeLabel(labels.newMail, total);
+  } else {
+    c.stopAnimation = true;
+    c.paintFirstFrame = settings.animation;
+    c.finalLabel.assign(labels.noNewMail, strnlen(labels.noNewMail, kMaxLabelLength));
+  }
+  c.paintStatic = !settings.animation;
+  if (!failedAccounts.empty()) {
+    c.finalLabel += " (failed: ";
+    for (std::size_t i = 0; i < failedAccounts.size(); ++i) c.finalLabel += (i ? ", " : "") + failedAccounts[i];
+    c.finalLabel += ")";
+    if (c.finalLabel.size() > kMaxLabelLength) c.finalLabel.resize(kMaxLabelLength);
+  }
+  return c;
+}

@@ -1,0 +1,34 @@
+// The decisions of a check, as plain code: how one account's answer changes the account, and what a
+// finished check does next. The user-interface thread carries them out (check_cycle.h).
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "settings.h"
+
+// What the mail library answers when it could not check the account.
+constexpr int32_t kNoAnswer = -1;
+
+// The signed 32-bit sum of the accounts' counts (wrapping as a 32-bit register would).
+int32_t TotalMessageCount(const std::vector<MailAccount>& accounts);
+
+// Stores an answer in the account: the count and the display lines. A failed check (kNoAnswer)
+// leaves the account as it was, so a network failure reads neither as an empty mailbox nor, once the
+// server is back, as new mail. Returns true when the count rose.
+bool ApplyAccountAnswer(MailAccount& account, int32_t result, const char* lines, std::size_t linesSize);
+
+struct CheckConclusion {
+  bool startAnimation = false;  // restart the strip from frame 0 and (re)start the animation timer
+  bool attention = false;       // ask the dock for its attention animation
+  std::string newMailLabel;     // set when new mail arrived (empty otherwise)
+  bool stopAnimation = false;   // total 0: kill the animation timer
+  bool paintFirstFrame = false; // total 0 with the animation on: frame 0 again
+  bool paintStatic = false;     // animation off: the static picture for the total
+  std::string finalLabel;
+};
+
+// What a finished check does after the refresh question (which only the caller can ask).
+// `failedAccounts` are the names of accounts that could not be checked; the final label names them.
+CheckConclusion ConcludeCheck(int32_t total, bool newMailArrived, const DockletSettings& settings,
+                              const LabelSet& labels, const std::vector<std::string>& failedAccounts);

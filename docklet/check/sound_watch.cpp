@@ -1,0 +1,23 @@
+#include "sound_watch.h"
+
+#include "check_rules.h"
+#include "instance.h"
+#include "sound_rule.h"
+
+void ApplySoundRule(DockletInstance* instance) {
+  if (!instance) return;
+  SoundPlayer& player = instance->soundPlayer;
+  const int32_t total = TotalMessageCount(instance->accounts);
+  switch (DecideSound(total, instance->newMailArrived, player.library.Loaded(), instance->settings.sound, player.playing)) {
+    case SoundAction::Play:
+      // The sound plays once per arrival; nothing repeats it.
+      if (player.playSound) player.playing = player.playSound(instance->settings.soundFile, 0);
+      break;
+    case SoundAction::Stop:
+      if (player.stopSound) player.stopSound(player.playing);
+      player.playing = 0;
+      break;
+    case SoundAction::None:
+      break;
+  }
+}

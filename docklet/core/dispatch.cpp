@@ -1,0 +1,39 @@
+#include "dispatch.h"
+
+#include <shellapi.h>
+
+#include "check_cycle.h"
+#include "icon_composer.h"
+#include "instance.h"
+#include "sound_watch.h"
+
+void DispatchWindowMessage(DockletInstance& instance, UINT message, WPARAM wParam) {
+  if (message != WM_TIMER) return;
+  switch (wParam) {
+    case kAnimationTimerId: ComposeAnimationFrame(instance); break;
+    case kCheckTimerId: StartCheck(instance); break;
+    case kSoundWatchTimerId: ApplySoundRule(&instance); break;
+    default: break;
+  }
+}
+
+std::string ProgramFolder(const char* program) {
+  std::string folder = program;
+  std::size_t cut = folder.find_last_of("\\/");
+  folder.erase(cut == std::string::npos ? 0 : cut + 1);
+  return folder;
+}
+
+void HandleLeftClick(DockletInstance& instance) {
+  if (GetAsyncKeyState(VK_CONTROL) & 0x8000) {
+    StartCheck(instance);
+    return;
+  }
+  if (instance.settings.emailViewer) return;  // the previewer opens here once it exists
+  const char* program = instance.settings.appToStart;
+  if (!program[0]) return;
+  // Started in its own folder: a working directory must be a folder, not the program's path.
+  const std::string folder = ProgramFolder(program);
+  ShellExecuteA(nullptr, "open", program, instance.settings.appParams, folder.empty() ? nullptr : folder.c_str(),
+                SW_SHOWNORMAL);
+}

@@ -1,0 +1,52 @@
+// Bindings to the sibling libraries that ship beside the docklet module. Each binding owns its library
+// and releases it exactly once; an entry point stays null when the library or the export is missing.
+#pragma once
+#include <windows.h>
+
+#include "mail_library_api.h"
+#include "sound_library_api.h"
+
+// One reference to a loaded module, released in the destructor.
+class LoadedLibrary {
+ public:
+  LoadedLibrary() = default;
+  ~LoadedLibrary() { Reset(); }
+  LoadedLibrary(const LoadedLibrary&) = delete;
+  LoadedLibrary& operator=(const LoadedLibrary&) = delete;
+
+  bool Load(const char* path);
+  void Reset();
+  HMODULE Handle() const { return module_; }
+  bool Loaded() const { return module_ != nullptr; }
+  // The export's address, or null.
+  template <typename Fn>
+  Fn Find(const char* name) const {
+    return module_ ? reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(module_, name))) : nullptr;
+  }
+
+ private:
+  HMODULE module_ = nullptr;
+};
+
+struct MailLibrary {
+  LoadedLibrary library;
+  mail_library_api::CheckMailFn checkMail = nullptr;
+  mail_library_api::DeleteMailFn deleteMail = nullptr;
+  mail_library_api::GetMailFn getMail = nullptr;
+
+  // Loads `folder` + "postwren.func" and looks its exports up.
+  void Bind(const char* folder);
+  void Release();
+};
+
+struct SoundPlayer {
+  LoadedLibrary library;
+  sound_library_api::PlaySoundFn playSound = nullptr;
+  sound_library_api::StopSoundFn stopSound = nullptr;
+  // The handle the last PlaySound returned; 0 while nothing plays.
+  int playing = 0;
+
+  // Loads `folder` + "chimebox.func" and looks its exports up.
+  void Bind(const char* folder);
+  void Release();
+};

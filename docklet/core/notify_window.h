@@ -1,0 +1,13 @@
+// The instance's hidden message-only window: the worker posts to it, and its handler runs on the
+// user-interface thread that created it.
+#pragma once
+#include <windows.h>
+
+struct DockletInstance;
+
+constexpr UINT kCheckProgressMessage = WM_APP + 0x31;
+
+// A message-only window (a subclassed system "STATIC" window, so no class of this module stays
+// registered after it unloads) that forwards the check's messages to the instance.
+HWND CreateNotifyWindow(DockletInstance& instance);
+void DestroyNotifyWindow(HWND window);

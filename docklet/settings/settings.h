@@ -1,0 +1,77 @@
+// The settings fields of a docklet instance, its label templates and its mail accounts: plain records
+// with fixed-size buffers, as they live in memory and in the dock's settings file.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+constexpr std::size_t kPathSize = 260;       // 259 characters and the terminator
+constexpr std::size_t kFieldSize = 1024;     // account fields and label templates: 1023 characters
+constexpr std::size_t kHeaderListSize = 32000;
+constexpr int32_t kNewAccountPort = 110;     // an account made in the accounts dialog
+constexpr int32_t kMissingPortKeyPort = 31;  // an account whose MailPort key is missing from the file
+
+struct LabelSet {
+  char noNewMail[kFieldSize];
+  char newMail[kFieldSize];
+  char checking[kFieldSize];
+};
+
+struct MailAccount {
+  // Identifies the account for as long as it lives in memory (never stored), so that a check result
+  // reaches the account it was asked for even when the list changed meanwhile.
+  uint32_t accountId;
+  char name[kFieldSize];
+  char host[kFieldSize];
+  char username[kFieldSize];
+  char password[kFieldSize];
+  int32_t port;
+  int32_t messageCount;
+  char headerList[kHeaderListSize];
+};
+
+struct DockletSettings {
+  bool attention;
+  bool animation;
+  bool sound;
+  bool emailViewer;
+  bool launchApp;
+  char animationFile[kPathSize];
+  int32_t animationDelay;
+  bool animateOnce;
+  char soundFile[kPathSize];
+  char appToStart[kPathSize];
+  char appParams[kPathSize];
+  char imageNoMail[kPathSize];
+  char imageNewMail[kPathSize];
+  int32_t vAlign;
+  int32_t hAlign;
+  char fontName[kPathSize];
+  int32_t textSize;
+  int32_t shadow;
+  int32_t red;
+  int32_t green;
+  int32_t blue;
+  int32_t alpha;
+  bool useCoords;
+  int32_t xCoord;
+  int32_t yCoord;
+  int32_t previewerLeft;
+  int32_t previewerTop;
+  int32_t previewerWidth;
+  int32_t previewerHeight;
+};
+
+// Defaults of a new instance: animation and the previewer on, attention on, sound and launching off,
+// the red outlined count centred in Arial 32. Image paths are empty here; creation builds them from
+// the docklet's folder.
+DockletSettings DefaultSettings();
+LabelSet DefaultLabels();
+// A fresh account: empty texts, port 110, no messages. `accountId` is the caller's to assign.
+MailAccount NewMailAccount(uint32_t accountId);
+
+// Copies text into a fixed buffer, cutting it to fit and always terminating it.
+void CopyText(char* destination, std::size_t destinationSize, const char* source);
+template <std::size_t N>
+void CopyText(char (&destination)[N], const char* source) {
+  CopyText(destination, N, source);
+}
