@@ -29,6 +29,7 @@ function(add_dock_test name)
   add_executable(${name} ${T_UNPARSED_ARGUMENTS})
   target_link_libraries(${name} PRIVATE dockhost_core docklet_win gtest gtest_main ${T_LIBRARIES})
   target_link_options(${name} PRIVATE -Wl,--kill-at)
+  use_test_paths(${name})
   set(extra)
   if(T_TIMEOUT)
     list(APPEND extra TIMEOUT ${T_TIMEOUT})
@@ -37,4 +38,12 @@ function(add_dock_test name)
     list(APPEND extra LABELS ${T_LABELS})
   endif()
   add_project_test(${name} ${name} ${extra})
+endfunction()
+
+# Windows tests find the build's outputs through these paths (see tests/support/test_paths.h).
+function(use_test_paths target)
+  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
+  target_compile_definitions(${target} PRIVATE DOCKLET_OUTPUT_DIR="${DOCKLET_OUTPUT_DIR}"
+                                               PROJECT_BINARY_DIR="${PROJECT_BINARY_DIR}"
+                                               PROJECT_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 endfunction()

@@ -45,7 +45,9 @@ __declspec(dllexport) void __stdcall DockletSetImage(HWND window, void* image, B
   StandInDock* dock = StandInDock::Current();
   int index = -1;
   if (dock && image) index = dock->Recorder().RecordImage(dockhost::ReadPixels(msvc_image::NativeImage(image)));
-  Record(HostCall::SetImage, window, {}, hostOwnsImage, index);
+  HostEvent event{HostCall::SetImage, window, {}, hostOwnsImage, index};
+  if (image) event.imageDestructor = (*static_cast<const void* const* const*>(image))[0];
+  if (dock) dock->Recorder().Record(event);
   dockhost::DockletSlot* slot = dock ? dock->SlotOf(window) : nullptr;
   if (slot)
     slot->SetIcon(image, hostOwnsImage != FALSE);
@@ -55,7 +57,12 @@ __declspec(dllexport) void __stdcall DockletSetImage(HWND window, void* image, B
 
 __declspec(dllexport) void* __stdcall DockletLoadGDIPlusImage(char* path) {
   std::string requested = path ? path : "";
-  void* image = requested.empty() ? nullptr : msvc_image::LoadFile(dockhost::Widen(Resolve(requested)).c_str());
+  StandInDock* dock = StandInDock::Current();
+  void* image = nullptr;
+  if (dock && dock->imageLoader)
+    image = dock->imageLoader(requested);
+  else if (!requested.empty())
+    image = msvc_image::LoadFile(dockhost::Widen(Resolve(requested)).c_str());
   Record(HostCall::LoadImage, nullptr, requested, image ? 1 : 0);
   return image;
 }

@@ -60,6 +60,9 @@ class StandInDock {
   void PumpFor(DWORD milliseconds);
   bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMilliseconds);
 
+  // Replaces DockletLoadGDIPlusImage's loader, so that a test can hand the docklet objects it watches.
+  std::function<msvc_image::ImageObject(const std::string& path)> imageLoader;
+
   // The folder DockletLoadGDIPlusImage resolves relative paths against (the dock's own folder).
   const std::string& OwnFolder() const { return ownFolder_; }
 
