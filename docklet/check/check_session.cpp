@@ -10,22 +10,11 @@ HMODULE PinModuleAt(const void* address) {
   return module;
 }
 
-void Wipe(std::string& secret) {
-  if (!secret.empty()) SecureZeroMemory(&secret[0], secret.size());
-}
-
 }  // namespace
 
 CheckSession::CheckSession(std::vector<AccountQuery> queries, mail_library_api::CheckMailFn checkMail,
                            HWND notifyWindow, UINT notifyMessage)
-    : queries_(std::move(queries)), checkMail_(checkMail), notifyWindow_(notifyWindow), notifyMessage_(notifyMessage) {
-  InitializeCriticalSection(&lock_);
-}
-
-CheckSession::~CheckSession() {
-  for (AccountQuery& query : queries_) Wipe(query.password);
-  DeleteCriticalSection(&lock_);
-}
+    : CheckExchange(std::move(queries)), checkMail_(checkMail), notifyWindow_(notifyWindow), notifyMessage_(notifyMessage) {}
 
 CheckSession* CheckSession::Start(std::vector<AccountQuery> queries, mail_library_api::CheckMailFn checkMail,
                                   HWND notifyWindow, UINT notifyMessage) {
@@ -55,43 +44,26 @@ DWORD WINAPI CheckSession::Run(void* parameter) {
 
 void CheckSession::CheckAll() {
   std::vector<char> lines(mail_library_api::kListBufferSize);
-  for (const AccountQuery& query : queries_) {
-    if (abandoned_) break;
+  for (const AccountQuery& query : Queries()) {
+    if (Abandoned()) break;
     std::memset(lines.data(), 0, lines.size());
     int32_t result = checkMail_(query.host.c_str(), query.username.c_str(), query.password.c_str(), query.port,
                                 lines.data(), static_cast<int>(lines.size()));
     lines.back() = '\0';
-    EnterCriticalSection(&lock_);
-    answers_.push_back({query.accountId, result, lines});
-    LeaveCriticalSection(&lock_);
+    PostAnswer({query.accountId, result, lines});
     Notify();
   }
-  EnterCriticalSection(&lock_);
-  finished_ = true;
-  LeaveCriticalSection(&lock_);
+  PostFinished();
   Notify();
 }
 
 void CheckSession::Notify() {
-  if (!abandoned_) PostMessageA(notifyWindow_, notifyMessage_, 0, reinterpret_cast<LPARAM>(this));
-}
-
-std::vector<AccountAnswer> CheckSession::TakeAnswers(bool& finished) {
-  EnterCriticalSection(&lock_);
-  std::vector<AccountAnswer> taken;
-  taken.swap(answers_);
-  finished = finished_;
-  LeaveCriticalSection(&lock_);
-  return taken;
+  if (!Abandoned()) PostMessageA(notifyWindow_, notifyMessage_, 0, reinterpret_cast<LPARAM>(this));
 }
 
 void CheckSession::Abandon() {
-  InterlockedExchange(&abandoned_, 1);
+  MarkAbandoned();
   if (thread_) CloseHandle(thread_);
   thread_ = nullptr;
   ReleaseReference();
-}
-
-void CheckSession::ReleaseReference() {
-  if (InterlockedDecrement(&references_) == 0) delete this;
 }
