@@ -90,6 +90,13 @@ const DockletModule* StandInDock::LoadModule(const std::string& modulePath) {
   return modules_.back().get();
 }
 
+void StandInDock::UnloadModule(const DockletModule* module) {
+  auto it = std::find_if(modules_.begin(), modules_.end(), [module](const auto& owned) { return owned.get() == module; });
+  if (it == modules_.end()) return;
+  FreeLibrary((*it)->module);
+  modules_.erase(it);
+}
+
 DockletSlot* StandInDock::AddDocklet(const DockletModule& module, const char* settingsFile, const char* section,
                                      int x, int y) {
   slots_.push_back(std::make_unique<DockletSlot>(*this, module, x, y));

@@ -46,6 +46,9 @@ class StandInDock {
   // Loads a docklet module (once per path) and resolves its entry points; null when it can't be loaded.
   const DockletModule* LoadModule(const std::string& modulePath);
 
+  // Releases a module loaded by LoadModule (its docklets must be gone), as the dock unloads a docklet.
+  void UnloadModule(const DockletModule* module);
+
   // Creates a docklet: its window, then OnCreate with the settings file and section (either may be
   // null, as for a docklet newly dropped on the dock). Returns the slot, owned by the dock.
   DockletSlot* AddDocklet(const DockletModule& module, const char* settingsFile, const char* section,

@@ -2,12 +2,38 @@
 
 #include <string>
 
+namespace {
+
+struct LoadRequest {
+  const char* path;
+  HMODULE module;
+};
+
+DWORD WINAPI LoadOnThisThread(void* parameter) {
+  auto* request = static_cast<LoadRequest*>(parameter);
+  request->module = LoadLibraryA(request->path);
+  return 0;
+}
+
+}  // namespace
+
 bool LoadedLibrary::Load(const char* path) {
   Reset();
   // No "missing DLL" message box from the system when a dependency can't be found.
   UINT previousMode = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
-  module_ = LoadLibraryA(path);
+  // The libraries' runtime keeps per-thread records of the thread that loads them, released when that
+  // thread ends while the library is loaded. Loading on a short-lived thread of our own therefore leaves
+  // nothing behind on the dock's thread when the library is released at destruction.
+  LoadRequest request{path, nullptr};
+  HANDLE loader = CreateThread(nullptr, 0, &LoadOnThisThread, &request, 0, nullptr);
+  if (loader) {
+    WaitForSingleObject(loader, INFINITE);
+    CloseHandle(loader);
+  } else {
+    request.module = LoadLibraryA(path);
+  }
   SetErrorMode(previousMode);
+  module_ = request.module;
   return module_ != nullptr;
 }
 
