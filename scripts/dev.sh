@@ -65,7 +65,16 @@ case "${1:-help}" in
     ;;
   test-windows) shift; deps; build_windows; run_windows_tests "$@" ;;
   test-native) shift; deps; build_native native-asan address,undefined ON; build_native native-tsan thread OFF; run_native_tests "$@" ;;
-  demo) shift; deps; build_windows; exec python3 "$root/tools/demo.py" --build "$build/windows" "$@" ;;
+  demo)
+    shift
+    deps
+    build_windows
+    wine_session_start "$build/windows" prefer-existing
+    trap wine_session_stop EXIT
+    headless=()
+    [ -n "${WINE_SESSION_XVFB_PID:-}" ] && headless=(--headless)
+    python3 "$root/tools/demo.py" --build "$build/windows" "${headless[@]}" "$@"
+    ;;
   bench) shift; deps; build_windows; wine_session_start "$build/windows"; trap wine_session_stop EXIT; bash "$root/bench/run.sh" "$build/windows" "$@" ;;
   shell) deps; build_windows; wine_session_start "$build/windows"; trap wine_session_stop EXIT; bash -i ;;
   *) sed -n '2,8p' "$0" | sed 's/^# \{0,1\}//'; exit 2 ;;

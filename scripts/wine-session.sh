@@ -12,8 +12,10 @@ wine_session_env() {
 # Starts Xvfb on a free display unless DISPLAY already names a working one (the demo uses the
 # user's display when there is one).
 wine_session_display() {
-  if [ -n "${DISPLAY:-}" ] && [ "${1:-}" = "prefer-existing" ] && xdpyinfo >/dev/null 2>&1; then
-    return 0
+  if [ "${1:-}" = "prefer-existing" ] && [ -n "${DISPLAY:-}" ]; then
+    local shown=${DISPLAY#*:}
+    shown=${shown%%.*}
+    [ -S "/tmp/.X11-unix/X$shown" ] && return 0
   fi
   local n=90
   while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done

@@ -1,0 +1,109 @@
+#!/usr/bin/env python3
+"""The docklet doing its job: a demo POP3 server (Dovecot on loopback) with two mailboxes that receive
+a new message now and then, a settings file with two accounts pointing at it, and the docklet in the
+stand-in dock. Run through `scripts/dev.sh demo`, which prepares the Wine session.
+
+On the user's display the dock stays until it is closed (right click, "Close the dock"). Headless
+(Xvfb), it runs for --seconds, then saves a screenshot and prints the label history."""
+
+import argparse
+import os
+import subprocess
+import sys
+import threading
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "servers"))
+import dovecot_fixture  # noqa: E402
+import mailboxes  # noqa: E402
+
+ACCOUNTS = [("Work", "ann", dovecot_fixture.USERS["ann"]),
+            ("Home", "scratch1", dovecot_fixture.SCRATCH_PASSWORD)]
+PASSWORD_SHIFT = 7  # the older stored form, which the docklet reads and replaces by a protected one
+
+
+def windows_path(path):
+    return "Z:" + os.path.abspath(path).replace("/", "\\")
+
+
+def shifted(password):
+    return "".join(chr((ord(c) + PASSWORD_SHIFT) % 256) for c in password)
+
+
+def write_settings(path, port):
+    lines = ["[Docklet]", "AccountsCount=%d" % len(ACCOUNTS), "Attention=1"]
+    for n, (name, user, password) in enumerate(ACCOUNTS, start=1):
+        lines += ["MailName%d=%s" % (n, name), "MailServer%d=127.0.0.1" % n, "MailUsername%d=%s" % (n, user),
+                  "MailPSW%d=%s" % (n, shifted(password)), "MailPort%d=%d" % (n, port)]
+    with open(path, "w", encoding="latin-1") as f:
+        f.write("\r\n".join(lines) + "\r\n")
+
+
+def keep_delivering(maildir, stop, every):
+    n = 1
+    while not stop.wait(every):
+        mailboxes.deliver(maildir, mailboxes.message("Demo Sender <demo@example.org>", "Demo message %d" % n,
+                                                     "Delivered by the demo.\n"))
+        print("demo: delivered 'Demo message %d' to %s" % (n, ACCOUNTS[1][0]), flush=True)
+        n += 1
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--build", required=True, help="the Windows build tree")
+    parser.add_argument("--headless", action="store_true", help="no display of the user's: run for --seconds")
+    parser.add_argument("--seconds", type=int, default=20, help="how long a headless demo runs")
+    parser.add_argument("--deliver-every", type=int, default=25, help="seconds between new demo messages")
+    args = parser.parse_args()
+
+    root = os.path.join(os.path.abspath(args.build), "demo")
+    mail_root = os.path.join(root, "mail")
+    os.makedirs(root, exist_ok=True)
+    dovecot_fixture.populate(mail_root)
+    home = os.path.join(mail_root, ACCOUNTS[1][1], "Maildir")
+    for subject in ("Dinner on Friday?", "Photos from the trip"):
+        mailboxes.deliver(home, mailboxes.message("Sam Reed <sam@example.org>", subject, "Hello!\n"))
+    server = dovecot_fixture.Dovecot(os.path.join(root, "dovecot"), "postwren-demo")
+    server.write_config(mail_root)
+    server.start()
+    print("demo: POP3 server on 127.0.0.1:%d with accounts %s" % (server.port, ", ".join(a[0] for a in ACCOUNTS)))
+
+    settings = os.path.join(root, "dock.ini")
+    write_settings(settings, server.port)
+    record = os.path.join(root, "record")
+    os.makedirs(record, exist_ok=True)
+    for name in os.listdir(record):
+        os.remove(os.path.join(record, name))
+    screenshot = os.path.join(root, "screenshot.png")
+    snapshot = os.path.join(root, "dock.png")
+
+    stop = threading.Event()
+    deliverer = threading.Thread(target=keep_delivering, args=(home, stop, args.deliver_every), daemon=True)
+    deliverer.start()
+    command = ["wine", os.path.join(args.build, "dockhost", "dockhost.exe"), "--settings", windows_path(settings),
+               "--record", windows_path(record), "--snapshot", windows_path(snapshot), "--print-labels"]
+    if args.headless:
+        command += ["--run-for", str(args.seconds * 1000)]
+    command.append(windows_path(os.path.join(args.build, "docklet-folder", "postwren.dll")))
+    try:
+        dock = subprocess.Popen(command, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, text=True)
+        if args.headless:
+            time.sleep(max(1, args.seconds - 2))
+            subprocess.run(["import", "-window", "root", "-crop", "520x260+0+0", screenshot],
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        output, _ = dock.communicate()
+    finally:
+        stop.set()
+        server.stop()
+    print("demo: label history:")
+    for line in output.splitlines():
+        print("  " + line.strip())
+    if args.headless:
+        print("demo: screenshot %s, the dock's own view %s" % (screenshot, snapshot))
+    print("demo: every host call in %s, the settings the docklet saved in %s" % (os.path.join(record, "calls.log"),
+                                                                              settings))
+    return dock.returncode
+
+
+if __name__ == "__main__":
+    sys.exit(main())
