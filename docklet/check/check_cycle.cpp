@@ -97,7 +97,9 @@ void StartCheck(DockletInstance& instance) {
 
 void HandleCheckProgress(DockletInstance& instance) {
   CheckSession* session = instance.worker;
-  if (!session) return;
+  // While the refresh question waits, the worker's remaining wake-ups arrive through the question's
+  // own message loop: the check is already being concluded.
+  if (!session || session->concluding) return;
   bool finished = false;
   for (AccountAnswer& answer : session->TakeAnswers(finished)) {
     const AccountQuery* query = QueryOf(session->Queries(), answer.accountId);
@@ -108,6 +110,7 @@ void HandleCheckProgress(DockletInstance& instance) {
       instance.newMailArrived = true;
   }
   if (!finished) return;
+  session->concluding = true;
   if (!FinishCheck(instance, *session)) return;
   instance.worker = nullptr;
   session->Abandon();

@@ -23,8 +23,10 @@ class CheckSession : public CheckExchange {
   // current call.
   void Abandon();
 
-  // Names of the accounts that could not be checked; the user-interface thread's alone.
+  // The user-interface thread's alone: names of the accounts that could not be checked, and whether
+  // the last answer is in and the check is being concluded.
   std::vector<std::string> failedAccounts;
+  bool concluding = false;
 
  private:
   CheckSession(std::vector<AccountQuery> queries, mail_library_api::CheckMailFn checkMail, HWND notifyWindow,
