@@ -39,7 +39,8 @@ TEST_F(Destroy, ReturnsAtOnceAndTheModulesStayUntilTheWorkerIsDone) {
 
   const size_t eventsBefore = dock_->Recorder().Events().size();
   server_.HangUp();
-  EXPECT_TRUE(dock_->PumpUntil([&] { return !Loaded("postwren.dll") && !Loaded("postwren.func"); }, 10000));
+  EXPECT_TRUE(dock_->PumpUntil([&] { return !Loaded("postwren.dll") && !Loaded("postwren.func"); }, 10000))
+      << "still loaded: docklet " << Loaded("postwren.dll") << ", mail library " << Loaded("postwren.func");
   EXPECT_EQ(dock_->Recorder().Events().size(), eventsBefore) << "an ended check touched the dock";
 }
 

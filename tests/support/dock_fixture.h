@@ -10,7 +10,7 @@
 #include "test_paths.h"
 
 class DockFixture : public ::testing::Test {
- protected:
+ public:
   void SetUp() override {
     dock_ = std::make_unique<dockhost::StandInDock>();
     module_ = dock_->LoadModule(test_paths::DockletFolder() + "postwren.dll");

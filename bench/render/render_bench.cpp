@@ -1,0 +1,172 @@
+// The cost of one icon composition: time per call and GDI+ objects created per call, for an
+// animation frame of the default strip with a count of 12 (what runs 20 times a second while new
+// mail is announced) and for a static icon, with the overlay's drawing objects kept between calls
+// (what the docklet does) and built afresh for every call (for comparison).
+//
+// Usage: render_bench.exe [calls per round]   (run under Wine from the build tree; see README.md)
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "gdiplus_census.h"
+#include "gdiplus_flat.h"
+#include "icon_composer_variants.h"
+#include "instance.h"
+#include "msvc_image.h"
+
+namespace {
+
+// The dock's side, reduced to what a composition needs: the dock keeps the last icon it was handed
+// and loads pictures from files.
+msvc_image::Owned gShownIcon;
+
+std::wstring Widen(const std::string& text) {
+  std::wstring wide(text.size() + 1, L'\0');
+  const int length = MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, wide.data(), static_cast<int>(wide.size()));
+  wide.resize(length > 0 ? length - 1 : 0);
+  return wide;
+}
+
+}  // namespace
+
+extern "C" {
+__declspec(dllexport) void __stdcall DockletSetImage(HWND, void* image, BOOL hostOwnsImage) {
+  if (hostOwnsImage) gShownIcon.Reset(image);
+}
+__declspec(dllexport) void* __stdcall DockletLoadGDIPlusImage(char* path) {
+  return path && *path ? msvc_image::LoadFile(Widen(path).c_str()) : nullptr;
+}
+}
+
+namespace {
+
+std::string ImagesFolder() {
+  char path[MAX_PATH] = {};
+  GetModuleFileNameA(nullptr, path, MAX_PATH);
+  std::string folder = path;
+  folder.erase(folder.find_last_of("\\/") + 1);
+  return folder + RENDER_BENCH_IMAGES_FROM_EXE + "\\";
+}
+
+std::vector<uint32_t> ShownPixels() {
+  std::vector<uint32_t> pixels(128 * 128);
+  auto* bitmap = static_cast<gdip::GpBitmap*>(gShownIcon.Native());
+  gdip::GpRect rect(0, 0, 128, 128);
+  gdip::BitmapData data{};
+  if (!bitmap || gdip::GdipBitmapLockBits(bitmap, &rect, gdip::ImageLockModeRead, PixelFormat32bppARGB, &data) != gdip::Ok)
+    return {};
+  for (int y = 0; y < 128; ++y)
+    memcpy(&pixels[y * 128], static_cast<const BYTE*>(data.Scan0) + y * data.Stride, 128 * 4);
+  gdip::GdipBitmapUnlockBits(bitmap, &data);
+  return pixels;
+}
+
+double Now() {
+  static LARGE_INTEGER frequency = [] {
+    LARGE_INTEGER f;
+    QueryPerformanceFrequency(&f);
+    return f;
+  }();
+  LARGE_INTEGER counter;
+  QueryPerformanceCounter(&counter);
+  return static_cast<double>(counter.QuadPart) / static_cast<double>(frequency.QuadPart);
+}
+
+struct Result {
+  double medianMicroseconds = 0;
+  double bestMicroseconds = 0;
+  double objectsPerCall = 0;
+  std::string objects;
+  std::vector<uint32_t> lastIcon;
+};
+
+using Composition = void (*)(DockletInstance&, render::OverlayObjects);
+
+Result Measure(DockletInstance& instance, Composition compose, render::OverlayObjects overlay, int calls) {
+  constexpr int kRounds = 7;
+  for (int i = 0; i < 50; ++i) compose(instance, overlay);  // warm: caches, fonts, the kept objects
+  std::vector<double> perCall;
+  Result result;
+  render_test::GdiPlusTally tally;
+  for (int round = 0; round < kRounds; ++round) {
+    render_test::GdiPlusCensus census;
+    const double start = Now();
+    for (int i = 0; i < calls; ++i) compose(instance, overlay);
+    perCall.push_back((Now() - start) / calls * 1e6);
+    if (round == 0) tally = census.Tally();
+  }
+  std::sort(perCall.begin(), perCall.end());
+  result.medianMicroseconds = perCall[kRounds / 2];
+  result.bestMicroseconds = perCall.front();
+  result.objectsPerCall = static_cast<double>(tally.TotalCreated()) / calls;
+  for (int kind = 0; kind < render_test::kGdiPlusKinds; ++kind) {
+    if (!tally.created[kind]) continue;
+    char part[64];
+    std::snprintf(part, sizeof part, "%s%s %g", result.objects.empty() ? "" : ", ",
+                  render_test::GdiPlusKindName(static_cast<render_test::GdiPlusKind>(kind)),
+                  static_cast<double>(tally.created[kind]) / calls);
+    result.objects += part;
+  }
+  result.lastIcon = ShownPixels();
+  return result;
+}
+
+void Report(const char* what, const Result& result) {
+  std::printf("%-44s %9.1f %9.1f %8.1f   %s\n", what, result.medianMicroseconds, result.bestMicroseconds,
+              result.objectsPerCall, result.objects.c_str());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int calls = argc > 1 ? std::max(1, std::atoi(argv[1])) : 400;
+  gdip::GdiplusStartupInput input{};
+  input.GdiplusVersion = 1;
+  ULONG_PTR token = 0;
+  gdip::GdiplusStartup(&token, &input, nullptr);
+  int status = 0;
+  {
+    const std::string images = ImagesFolder();
+    auto instance = std::make_unique<DockletInstance>();
+    CopyText(instance->settings.imageNoMail, (images + "web_postwren_1.png").c_str());
+    CopyText(instance->settings.imageNewMail, (images + "web_postwren_2.png").c_str());
+    instance->animationImage.Reset(msvc_image::LoadFile(Widen(images + "mail_ani.png").c_str()));
+    if (!instance->animationImage) {
+      std::fprintf(stderr, "no strip in %s\n", images.c_str());
+      status = 1;
+    } else {
+      instance->AddAccount().messageCount = 5;
+      instance->AddAccount().messageCount = 7;  // a total of 12
+      std::printf("%d calls per round, 7 rounds; time per call in microseconds\n", calls);
+      std::printf("%-44s %9s %9s %8s   %s\n", "composition", "median", "best", "objects", "GDI+ objects per call");
+      using render::OverlayObjects;
+      // Both kinds draw the same frame each round (the same number of calls from the same frame).
+      const Result frameFresh = Measure(*instance, render::ComposeAnimationFrame, OverlayObjects::Fresh, calls);
+      instance->animationFrame = 0;
+      const Result frameKept = Measure(*instance, render::ComposeAnimationFrame, OverlayObjects::Kept, calls);
+      const Result staticFresh = Measure(*instance, render::ComposeStaticIcon, OverlayObjects::Fresh, calls);
+      const Result staticKept = Measure(*instance, render::ComposeStaticIcon, OverlayObjects::Kept, calls);
+      instance->accounts.clear();
+      instance->animationFrame = 0;
+      const Result frameBare = Measure(*instance, render::ComposeAnimationFrame, OverlayObjects::Kept, calls);
+      Report("ComposeAnimationFrame, count 12, fresh", frameFresh);
+      Report("ComposeAnimationFrame, count 12, kept", frameKept);
+      Report("ComposeStaticIcon, count 12, fresh", staticFresh);
+      Report("ComposeStaticIcon, count 12, kept", staticKept);
+      Report("ComposeAnimationFrame, no count", frameBare);
+      const bool sameFrame = frameFresh.lastIcon == frameKept.lastIcon && !frameKept.lastIcon.empty();
+      const bool sameStatic = staticFresh.lastIcon == staticKept.lastIcon && !staticKept.lastIcon.empty();
+      std::printf("kept and fresh pixel-identical: animation frame %s, static icon %s\n", sameFrame ? "yes" : "NO",
+                  sameStatic ? "yes" : "NO");
+      if (!sameFrame || !sameStatic) status = 1;
+    }
+    instance.reset();
+    gShownIcon.Reset();
+  }
+  gdip::GdiplusShutdown(token);
+  return status;
+}

@@ -1,0 +1,68 @@
+#include "header_fields.h"
+
+#include "ascii.h"
+
+namespace mail_message {
+
+namespace {
+
+// One line without its line end; next is where the next line starts.
+std::string_view LineAt(std::string_view text, std::size_t start, std::size_t& next) {
+  const std::size_t newline = text.find('\n', start);
+  std::size_t end = newline == std::string_view::npos ? text.size() : newline;
+  next = newline == std::string_view::npos ? text.size() : newline + 1;
+  if (end > start && text[end - 1] == '\r') --end;
+  return text.substr(start, end - start);
+}
+
+bool IsFieldNameCharacter(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  return byte > 32 && byte < 127 && c != ':';
+}
+
+}  // namespace
+
+HeaderAndBody SplitHeaderAndBody(std::string_view message) {
+  std::size_t start = 0;
+  while (start < message.size()) {
+    std::size_t next = 0;
+    const std::string_view line = LineAt(message, start, next);
+    if (line.empty() && next > start) return {message.substr(0, start), message.substr(next)};
+    start = next;
+  }
+  return {message, {}};
+}
+
+std::vector<HeaderField> ParseHeaderFields(std::string_view headerBlock) {
+  std::vector<HeaderField> fields;
+  bool continuing = false;  // whether a continuation line belongs to the last field
+  std::size_t start = 0;
+  while (start < headerBlock.size()) {
+    std::size_t next = 0;
+    const std::string_view line = LineAt(headerBlock, start, next);
+    start = next;
+    if (!line.empty() && IsBlank(line.front())) {
+      if (continuing) fields.back().value.append(line);
+      continue;
+    }
+    std::size_t nameEnd = 0;
+    while (nameEnd < line.size() && IsFieldNameCharacter(line[nameEnd])) ++nameEnd;
+    std::size_t colon = nameEnd;
+    while (colon < line.size() && IsBlank(line[colon])) ++colon;  // "Subject : x" is seen in the wild
+    continuing = nameEnd > 0 && colon < line.size() && line[colon] == ':';
+    if (!continuing) continue;
+    std::string_view value = line.substr(colon + 1);
+    while (!value.empty() && IsBlank(value.front())) value.remove_prefix(1);
+    fields.push_back({std::string(line.substr(0, nameEnd)), std::string(value)});
+  }
+  return fields;
+}
+
+const std::string* FindField(const std::vector<HeaderField>& fields, std::string_view name) {
+  for (const HeaderField& field : fields) {
+    if (EqualsIgnoringAsciiCase(field.name, name)) return &field.value;
+  }
+  return nullptr;
+}
+
+}  // namespace mail_message

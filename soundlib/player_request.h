@@ -1,0 +1,33 @@
+// A request from a caller to the player thread. Heap-allocated so that a caller that gives up waiting
+// can leave it to the player thread to free.
+#pragma once
+
+#include <windows.h>
+
+#include <new>
+
+#include "player.h"
+
+struct Player::Request {
+  enum class Kind { kPlay, kStop };
+
+  static Request* New(Kind kind) {
+    void* memory = HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, sizeof(Request));
+    return memory ? new (memory) Request(kind) : nullptr;
+  }
+  static void Delete(Request* request) { HeapFree(GetProcessHeap(), 0, request); }
+
+  explicit Request(Kind k) : kind(k) {}
+
+  const Kind kind;
+  int handle = 0;
+  bool repeat = false;
+  DeviceChoice choice = {};
+  char path[MAX_PATH] = {};
+
+  // Guarded by the player's lock.
+  Request* next = nullptr;
+  bool done = false;
+  bool succeeded = false;
+  bool abandoned = false;
+};

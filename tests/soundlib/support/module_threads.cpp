@@ -1,0 +1,45 @@
+#include "module_threads.h"
+
+#include <tlhelp32.h>
+
+namespace {
+
+uintptr_t StartAddressOf(DWORD threadId) {
+  using QueryFn = LONG(WINAPI*)(HANDLE, int, void*, ULONG, ULONG*);
+  static const QueryFn query =
+      reinterpret_cast<QueryFn>(GetProcAddress(GetModuleHandleA("ntdll.dll"), "NtQueryInformationThread"));
+  constexpr int kThreadQuerySetWin32StartAddress = 9;
+  HANDLE thread = OpenThread(THREAD_QUERY_INFORMATION, FALSE, threadId);
+  if (!thread) return 0;
+  uintptr_t start = 0;
+  if (!query || query(thread, kThreadQuerySetWin32StartAddress, &start, sizeof start, nullptr) != 0) start = 0;
+  CloseHandle(thread);
+  return start;
+}
+
+}  // namespace
+
+ModuleRange RangeOf(HMODULE module) {
+  const auto* base = reinterpret_cast<const unsigned char*>(module);
+  const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+  const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
+  ModuleRange range;
+  range.begin = reinterpret_cast<uintptr_t>(base);
+  range.end = range.begin + nt->OptionalHeader.SizeOfImage;
+  return range;
+}
+
+int ThreadsStartedIn(ModuleRange range) {
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return -1;
+  THREADENTRY32 entry = {};
+  entry.dwSize = sizeof entry;
+  int count = 0;
+  for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry)) {
+    if (entry.th32OwnerProcessID != GetCurrentProcessId()) continue;
+    const uintptr_t start = StartAddressOf(entry.th32ThreadID);
+    if (start >= range.begin && start < range.end) ++count;
+  }
+  CloseHandle(snapshot);
+  return count;
+}
