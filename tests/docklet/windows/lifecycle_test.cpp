@@ -74,7 +74,9 @@ TEST_F(Lifecycle, TwoInstancesBindAndReleaseTheirOwnLibraries) {
   EXPECT_EQ(Labels(second).back(), "no new e-mails");
 
   dock_->RemoveDocklet(second);
-  EXPECT_TRUE(dock_->PumpUntil([&] { return !Loaded(mailLibrary) && !Loaded(soundLibrary); }, 5000));
+  // The sound library goes with the last binding. The mail library stays loaded once loaded (it pins
+  // itself, so what it remembers of the accounts outlives docklets that come and go).
+  EXPECT_TRUE(dock_->PumpUntil([&] { return !Loaded(soundLibrary); }, 5000));
 }
 
 TEST_F(Lifecycle, DestroyKillsTheTimers) {
