@@ -1,0 +1,128 @@
+#!/usr/bin/env python3
+"""Runs the mail library benchmark; see README.md. Called by run.sh inside a Wine session."""
+
+import argparse
+import os
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "tests", "servers"))
+
+import mailboxes  # noqa: E402
+from delay_proxy import DelayProxy  # noqa: E402
+import one_per_round_trip  # noqa: E402
+
+USER = "scratch12"
+COUNT = 1000
+
+
+def read_env(path):
+    values = {}
+    with open(path) as f:
+        for line in f:
+            key, _, value = line.rstrip("\n").partition("=")
+            values[key] = value
+    return values
+
+
+def bench_mailbox(count):
+    """Messages with the headers real mail carries (about 1.5 KB of them)."""
+    messages = []
+    for i in range(1, count + 1):
+        extra = ["Received: from mx%d.example.net (mx%d.example.net [192.0.2.%d]) by mail.example.org "
+                 "with ESMTPS id %08x; Mon, 05 Jan 2026 10:%02d:00 +0100" % (i % 7, i % 7, i % 250, i * 7919, i % 60)
+                 for _ in range(4)]
+        extra += ["DKIM-Signature: v=1; a=rsa-sha256; d=example.net; s=sel; h=from:to:subject:date; "
+                  "bh=%s; b=%s" % ("A" * 44, "B" * 300),
+                  "List-Unsubscribe: <mailto:leave-%d@lists.example.net>" % i]
+        messages.append(mailboxes.message("Newsletter Sender %d <news%d@example.net>" % (i, i),
+                                          "Weekly digest number %d" % i, "Body %d\n" % i, extra))
+    return messages
+
+
+def wine_check(args, host, port, password, size, rounds, first_account=()):
+    """Times CheckMail in a fresh process; FIRST_ACCOUNT (user, password) is checked before, untimed."""
+    command = ["wine", os.path.join(args.build, "bench", "maillib", "check_timing.exe"),
+               "Z:" + os.path.join(args.build, "docklet-folder", "postwren.func"), host, str(port), USER, password,
+               str(size), str(rounds), *first_account]
+    out = subprocess.run(command, check=True, stdout=subprocess.PIPE, stdin=subprocess.DEVNULL,
+                         text=True).stdout
+    rows = [line.split() for line in out.splitlines() if line.startswith(("cold", "warm"))]
+    cold = [float(r[1]) for r in rows if r[0] == "cold"]
+    warm = [float(r[1]) for r in rows if r[0] == "warm"]
+    counts = {(int(r[2]), int(r[3])) for r in rows}
+    return cold[0], statistics.median(warm) if warm else None, counts
+
+
+def mpop_status(host, port, password, tls, ca_file):
+    with tempfile.TemporaryDirectory() as work:
+        command = ["mpop", "--host=" + host, "--port=%d" % port, "--user=" + USER,
+                   "--passwordeval=echo " + password, "--auth=user", "--timeout=60", "--status-only", "--quiet",
+                   "--uidls-file=" + os.path.join(work, "uidls"),
+                   "--delivery=mbox," + os.path.join(work, "mbox")]
+        command += ["--tls=on", "--tls-starttls=on", "--tls-trust-file=" + ca_file] if tls else ["--tls=off"]
+        start = time.perf_counter()
+        subprocess.run(command, check=True, stdout=subprocess.PIPE, stdin=subprocess.DEVNULL)
+        return time.perf_counter() - start
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--build", required=True, help="the Windows build tree")
+    parser.add_argument("--servers", required=True, help="servers.env of running test servers")
+    parser.add_argument("--rtt", type=float, default=20.0, help="round-trip delay in ms")
+    parser.add_argument("--runs", type=int, default=5)
+    args = parser.parse_args()
+    env = read_env(args.servers)
+
+    maildir = os.path.join(env["mail_root"], USER, "Maildir")
+    mailboxes.clear(maildir)
+    mailboxes.fill(maildir, bench_mailbox(COUNT))
+    for folder, _, files in os.walk(maildir):
+        os.chmod(folder, 0o777)
+        for name in files:
+            os.chmod(os.path.join(folder, name), 0o666)
+    password = env["scratch_password"]
+
+    links = {
+        "plain (APOP)": (DelayProxy("127.0.0.1", int(env["dovecot_apop_port"]), args.rtt), False),
+        "STLS": (DelayProxy("127.0.0.1", int(env["dovecot_port"]), args.rtt), True),
+    }
+    # Dovecot builds the mailbox index on first access; that is not what is measured.
+    one_per_round_trip.check("127.0.0.1", int(env["dovecot_apop_port"]), USER, password)
+
+    print("Check of %d messages through a loopback proxy adding %.0f ms RTT; median of %d runs, ms"
+          % (COUNT, args.rtt, args.runs))
+    print("%-14s %10s %10s %12s %10s %10s %10s" % ("link", "cold", "cold 32000", "cold, after", "warm", "mpop -s",
+                                                  "1 cmd/RTT"))
+    for name, (proxy, tls) in links.items():
+        colds, colds_small, colds_after, warms, mpops, sequential = [], [], [], [], [], []
+        for _ in range(args.runs):
+            cold, warm, counts = wine_check(args, "127.0.0.1", proxy.port, password, 1 << 20, 3)
+            colds.append(cold)
+            warms.append(warm)
+            assert counts == {(COUNT, COUNT)}, counts
+            colds_small.append(wine_check(args, "127.0.0.1", proxy.port, password, 32000, 0)[0])
+            colds_after.append(wine_check(args, "127.0.0.1", proxy.port, password, 1 << 20, 0,
+                                          ("ann", env["password_ann"]))[0])
+            mpops.append(1000 * mpop_status("127.0.0.1", proxy.port, password, tls, env["ca_cert"]))
+        for _ in range(1 if args.runs > 1 else 1):
+            sequential.append(1000 * one_per_round_trip.check("127.0.0.1", proxy.port, USER, password,
+                                                              env["ca_cert"] if tls else None)[1])
+        print("%-14s %10.0f %10.0f %12.0f %10.0f %10.0f %10.0f" % (
+            name, statistics.median(colds), statistics.median(colds_small), statistics.median(colds_after),
+            statistics.median(warms), statistics.median(mpops), statistics.median(sequential)))
+    print("cold: first CheckMail in the process, all %d lines (1 MB buffer); cold 32000: the same with the\n"
+          "docklet's 32000-byte buffer (lines that fit); cold, after: the account's first check in a process\n"
+          "that has checked another account before (one-time costs paid: under Wine the first TLS check\n"
+          "of a process loads the host's certificate roots); warm: mailbox unchanged since the last check;\n"
+          "mpop -s: mpop --status-only, which fetches no headers; 1 cmd/RTT: one command per round trip."
+          % COUNT)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,17 @@
+# Fails the build when FILE imports a DLL that Windows does not ship: the library must load from a
+cmake_minimum_required(VERSION 3.20)
+# docklet folder on its own.
+execute_process(COMMAND ${OBJDUMP} -p ${FILE} OUTPUT_VARIABLE dump RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "objdump failed on ${FILE}")
+endif()
+string(REGEX MATCHALL "DLL Name: [^\r\n]+" names "${dump}")
+set(allowed kernel32.dll msvcrt.dll ws2_32.dll secur32.dll crypt32.dll advapi32.dll user32.dll)
+foreach(entry IN LISTS names)
+  string(REPLACE "DLL Name: " "" name "${entry}")
+  string(STRIP "${name}" name)
+  string(TOLOWER "${name}" lower)
+  if(NOT lower IN_LIST allowed)
+    message(FATAL_ERROR "${FILE} imports ${name}, which is not a system DLL")
+  endif()
+endforeach()

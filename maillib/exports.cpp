@@ -1,0 +1,110 @@
+// The exports of postwren.func. Each call runs a whole POP3 session of its own; nothing throws past
+// here, and every failure of CheckMail reads as -1 with the reason in the buffer.
+#include <winsock2.h>
+
+#include <new>
+#include <string>
+
+#include "caller_buffers.h"
+#include "mail_client.h"
+#include "mail_library_api.h"
+#include "tls_warm_up.h"
+#include "windows_connector.h"
+#include "winsock_startup.h"
+
+namespace {
+
+// What the library remembers about accounts between calls, for the life of the process.
+pop3::AccountMemory& Memory() {
+  static pop3::AccountMemory memory;
+  return memory;
+}
+
+bool MakeAccount(const char* host, const char* user, const char* password, int port, pop3::Account& account) {
+  if (!host || !user || !password) return false;
+  account.host = host;
+  account.user = user;
+  account.password = password;
+  account.port = port;
+  return true;
+}
+
+// Runs `call` with Winsock started; exceptions (only bad_alloc is expected) become failures.
+template <typename Call>
+pop3::Failure Guarded(Call call) {
+  try {
+    maillib::WinsockStartup winsock;
+    if (!winsock.started()) return pop3::Failure::kUnreachable;
+    maillib::WindowsConnector connector;
+    pop3::MailClient client(connector, Memory());
+    return call(client);
+  } catch (const std::bad_alloc&) {
+    return pop3::Failure::kOutOfMemory;
+  } catch (...) {
+    return pop3::Failure::kInternal;
+  }
+}
+
+}  // namespace
+
+// Once loaded, the library stays loaded until the process ends. What it remembers about accounts then
+// outlives docklet instances that come and go, and the static C++ runtime in it (libstdc++ with
+// winpthreads) cannot leak its two handles per unload, as every -static C++ DLL of this toolchain does.
+// Pinning only marks the module already being loaded; it loads nothing, so it is fine under the
+// loader lock. Then TLS gets prepared while the docklet finishes its creation.
+extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
+  if (reason == DLL_PROCESS_ATTACH) {
+    HMODULE pinned = nullptr;
+    GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_PIN,
+                       reinterpret_cast<LPCWSTR>(instance), &pinned);
+    maillib::StartTlsWarmUp();
+  }
+  return TRUE;
+}
+
+extern "C" int __stdcall CheckMail(const char* host, const char* user, const char* password, int port, char* lines,
+                                   int linesSize) {
+  pop3::CheckResult result;
+  pop3::Account account;
+  pop3::Failure failure = pop3::Failure::kBadSettings;
+  if (MakeAccount(host, user, password, port, account)) {
+    std::size_t budget = lines && linesSize > 0 ? static_cast<std::size_t>(linesSize) : 0;
+    failure = Guarded([&](pop3::MailClient& client) { return client.Check(account, budget, result); });
+  }
+  if (failure != pop3::Failure::kNone) {
+    pop3::WriteLine(pop3::ReasonText(failure), lines, linesSize);
+    return -1;
+  }
+  try {
+    pop3::WriteLines(result.lines, lines, linesSize);
+  } catch (...) {
+  }
+  return static_cast<int>(result.count);
+}
+
+extern "C" int __stdcall GetMail(const char* host, const char* user, const char* password, int port, int number,
+                                 char* text, int textSize) {
+  pop3::FetchResult result;
+  pop3::Account account;
+  pop3::Failure failure = pop3::Failure::kBadSettings;
+  if (number >= 1 && MakeAccount(host, user, password, port, account)) {
+    failure = Guarded([&](pop3::MailClient& client) {
+      return client.Fetch(account, static_cast<std::uint32_t>(number), result);
+    });
+  }
+  if (failure != pop3::Failure::kNone) {
+    pop3::WriteLine(pop3::ReasonText(failure), text, textSize);
+    return 0;
+  }
+  pop3::WriteText(result.text, text, textSize);
+  return 1;
+}
+
+extern "C" int __stdcall DeleteMail(const char* host, const char* user, const char* password, int port, int number) {
+  pop3::Account account;
+  if (number < 1 || !MakeAccount(host, user, password, port, account)) return 0;
+  pop3::Failure failure = Guarded([&](pop3::MailClient& client) {
+    return client.Delete(account, static_cast<std::uint32_t>(number));
+  });
+  return failure == pop3::Failure::kNone ? 1 : 0;
+}

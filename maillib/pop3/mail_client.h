@@ -1,0 +1,58 @@
+// The three things the docklet asks of a mail server: check the mailbox, fetch one message for
+// reading, delete one message. Each call opens its own session, so calls from several threads may
+// run at once; what they share is the AccountMemory.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "account_memory.h"
+#include "failure.h"
+#include "session.h"
+#include "stream.h"
+
+namespace pop3 {
+
+struct CheckResult {
+  std::uint32_t count = 0;         // messages in the mailbox
+  std::vector<std::string> lines;  // display lines of messages 1, 2, ... as many as fit the budget
+};
+
+struct FetchResult {
+  std::string text;     // readable text in the system code page, CRLF line ends
+  bool cut = false;     // only the start of a huge message was downloaded
+};
+
+// How much of a message GetMail downloads at most: the caller shows 32000 bytes of text.
+constexpr std::size_t kFetchLimitBytes = 256 * 1024;
+// How long one call may take in all (each read and write also has its own timeout).
+constexpr std::chrono::seconds kCallBudget{300};
+
+class MailClient {
+ public:
+  MailClient(Connector& connector, AccountMemory& memory,
+             std::chrono::steady_clock::duration callBudget = kCallBudget)
+      : connector_(connector), memory_(memory), callBudget_(callBudget) {}
+
+  // Counts the messages and makes display lines for as many as fit in `lineBudget` bytes, each line
+  // counted with its terminator. Headers are downloaded only for messages not seen before.
+  Failure Check(const Account& account, std::size_t lineBudget, CheckResult& result);
+  // Message `number` as the last check of this account listed it.
+  Failure Fetch(const Account& account, std::uint32_t number, FetchResult& result);
+  // Deletes message `number` as the last check listed it, once it is sure that message is still
+  // there; deletes nothing otherwise.
+  Failure Delete(const Account& account, std::uint32_t number);
+
+ private:
+  Failure CheckOnce(const Account& account, std::size_t lineBudget, bool mayAbandon, const Deadline& deadline,
+                    CheckResult& result, bool& retry);
+
+  Connector& connector_;
+  AccountMemory& memory_;
+  std::chrono::steady_clock::duration callBudget_;
+};
+
+}  // namespace pop3

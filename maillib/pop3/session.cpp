@@ -1,0 +1,190 @@
+#include "session.h"
+
+#include "base64.h"
+#include "md5.h"
+
+namespace pop3 {
+namespace {
+
+bool HasLineBreakOrNul(const std::string& text) {
+  return text.find_first_of(std::string("\r\n\0", 3)) != std::string::npos;
+}
+
+Failure CheckSettings(const Account& account) {
+  if (account.host.empty() || account.user.empty() || HasLineBreakOrNul(account.host) ||
+      HasLineBreakOrNul(account.user) || HasLineBreakOrNul(account.password) || account.port < 1 ||
+      account.port > 65535) {
+    return Failure::kBadSettings;
+  }
+  return Failure::kNone;
+}
+
+Failure GreetingFailure(const StatusLine& status) {
+  Failure failure = LoginFailure(status);
+  return failure == Failure::kLoginRejected ? Failure::kServerBusy : failure;
+}
+
+}  // namespace
+
+Session::Session(std::unique_ptr<Stream> stream, const Deadline& deadline)
+    : stream_(std::move(stream)), reader_(*stream_, deadline) {}
+
+Failure Session::Open(Connector& connector, const Account& account, const Deadline& deadline,
+                      std::unique_ptr<Session>& session) {
+  session.reset();
+  if (Failure failure = CheckSettings(account); failure != Failure::kNone) return failure;
+  bool implicitTls = account.port == kImplicitTlsPort;
+  std::unique_ptr<Stream> stream;
+  if (Failure failure = connector.Connect(account.host, account.port, implicitTls, stream);
+      failure != Failure::kNone) {
+    return failure;
+  }
+  std::unique_ptr<Session> opened(new Session(std::move(stream), deadline));
+  opened->secure_ = implicitTls;
+
+  StatusLine greeting;
+  if (Failure failure = opened->ReadStatus(greeting); failure != Failure::kNone) return failure;
+  if (!greeting.ok) return GreetingFailure(greeting);
+  std::string apopTimestamp = ApopTimestamp(greeting.text);
+
+  if (Failure failure = opened->ReadCapabilities(); failure != Failure::kNone) return failure;
+  if (!opened->secure_ && opened->capabilities_.stls) {
+    if (Failure failure = opened->UpgradeWithStls(); failure != Failure::kNone) return failure;
+  }
+  if (Failure failure = opened->LogIn(account, apopTimestamp); failure != Failure::kNone) return failure;
+  session = std::move(opened);
+  return Failure::kNone;
+}
+
+Failure Session::Fail(Failure failure) {
+  if (failure != Failure::kNone) usable_ = false;
+  return failure;
+}
+
+Failure Session::Send(std::string_view commands) {
+  if (!usable_) return Failure::kInternal;
+  return Fail(stream_->Write(commands));
+}
+
+Failure Session::ReadStatus(StatusLine& status) {
+  if (!usable_) return Failure::kInternal;
+  if (Failure failure = reader_.ReadLine(line_, kStatusLineKeep, kStatusLineLimit); failure != Failure::kNone) {
+    return Fail(failure);
+  }
+  if (!ParseStatusLine(line_, status)) return Fail(Failure::kProtocolError);
+  return Failure::kNone;
+}
+
+Failure Session::Command(std::string_view command, StatusLine& status) {
+  std::string line(command);
+  line += "\r\n";
+  if (Failure failure = Send(line); failure != Failure::kNone) return failure;
+  return ReadStatus(status);
+}
+
+Failure Session::ReadLines(const LineSink& sink, std::size_t lineKeep, std::size_t totalLimit, bool* stopped) {
+  if (stopped) *stopped = false;
+  if (!usable_) return Failure::kInternal;
+  std::size_t start = reader_.consumed();
+  for (;;) {
+    bool cut = false;
+    // One more byte is kept than the sink is promised: the stuffing dot.
+    if (Failure failure = reader_.ReadLine(line_, lineKeep + 1, totalLimit, &cut); failure != Failure::kNone) {
+      return Fail(failure);
+    }
+    if (reader_.consumed() - start > totalLimit) return Fail(Failure::kProtocolError);
+    std::string_view line = line_;
+    if (!line.empty() && line.front() == '.') {
+      if (line.size() == 1 && !cut) return Failure::kNone;
+      line.remove_prefix(1);
+    }
+    if (line.size() > lineKeep) {
+      line = line.substr(0, lineKeep);
+      cut = true;
+    }
+    if (sink(line, cut) == Verdict::kStop) {
+      usable_ = false;
+      if (stopped) *stopped = true;
+      return Failure::kNone;
+    }
+  }
+}
+
+Failure Session::ReadCapabilities() {
+  capabilities_ = Capabilities{};
+  StatusLine status;
+  if (Failure failure = Command("CAPA", status); failure != Failure::kNone) return failure;
+  if (!status.ok) return Failure::kNone;  // an RFC 1939 server: every optional command is tried
+  capabilities_.known = true;
+  return ReadLines(
+      [this](std::string_view line, bool) {
+        AddCapabilityLine(line, capabilities_);
+        return Verdict::kMore;
+      },
+      1024, kCapaLimit);
+}
+
+Failure Session::UpgradeWithStls() {
+  StatusLine status;
+  if (Failure failure = Command("STLS", status); failure != Failure::kNone) return failure;
+  if (!status.ok) return Fail(Failure::kStartTlsRefused);
+  // Bytes after the +OK came in the clear; reading them as if TLS had carried them would let
+  // anyone on the path answer for the server.
+  if (reader_.HasBufferedBytes()) return Fail(Failure::kProtocolError);
+  if (Failure failure = stream_->StartTls(); failure != Failure::kNone) return Fail(failure);
+  secure_ = true;
+  // What was advertised before TLS may have been forged, so ask again.
+  return ReadCapabilities();
+}
+
+Failure Session::LogIn(const Account& account, const std::string& apopTimestamp) {
+  StatusLine status;
+  if (secure_ && capabilities_.saslPlain) return SaslPlain(account);
+  if (!secure_ && !apopTimestamp.empty()) {
+    std::string command = "APOP " + account.user + " " + Md5Hex(apopTimestamp + account.password);
+    if (Failure failure = Command(command, status); failure != Failure::kNone) return failure;
+    return status.ok ? Failure::kNone : Fail(LoginFailure(status));
+  }
+  if (Failure failure = Command("USER " + account.user, status); failure != Failure::kNone) return failure;
+  if (!status.ok) return Fail(LoginFailure(status));
+  if (Failure failure = Command("PASS " + account.password, status); failure != Failure::kNone) return failure;
+  return status.ok ? Failure::kNone : Fail(LoginFailure(status));
+}
+
+Failure Session::SaslPlain(const Account& account) {
+  std::string response = Base64Encode(std::string("\0", 1) + account.user + std::string("\0", 1) + account.password);
+  if (Failure failure = Send("AUTH PLAIN " + response + "\r\n"); failure != Failure::kNone) return failure;
+  for (int round = 0;; ++round) {
+    if (Failure failure = reader_.ReadLine(line_, kStatusLineKeep, kStatusLineLimit); failure != Failure::kNone) {
+      return Fail(failure);
+    }
+    // A server that ignores the initial response asks for it with "+ ".
+    bool continuation = line_ == "+" || line_.rfind("+ ", 0) == 0;
+    if (continuation && round == 0) {
+      if (Failure failure = Send(response + "\r\n"); failure != Failure::kNone) return failure;
+      continue;
+    }
+    if (continuation) {
+      Send("*\r\n");  // cancels the exchange; the server then answers -ERR
+      return Fail(Failure::kProtocolError);
+    }
+    StatusLine status;
+    if (!ParseStatusLine(line_, status)) return Fail(Failure::kProtocolError);
+    return status.ok ? Failure::kNone : Fail(LoginFailure(status));
+  }
+}
+
+Failure Session::Quit() {
+  if (!usable_) return Failure::kConnectionLost;
+  StatusLine status;
+  if (Failure failure = Command("QUIT", status); failure != Failure::kNone) return failure;
+  usable_ = false;
+  return status.ok ? Failure::kNone : Failure::kCommandRefused;
+}
+
+void Session::QuitWithoutWaiting() {
+  if (usable_) Send("QUIT\r\n");
+  usable_ = false;
+}
+
+}  // namespace pop3

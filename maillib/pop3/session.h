@@ -1,0 +1,80 @@
+// One logged-in POP3 session: connection, greeting, TLS (implicit on port 995, STLS when offered),
+// capabilities and login. Commands after login go through Send and the Read functions.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "deadline.h"
+#include "failure.h"
+#include "line_reader.h"
+#include "reply_parsing.h"
+#include "stream.h"
+
+namespace pop3 {
+
+struct Account {
+  std::string host;
+  std::string user;
+  std::string password;
+  int port = 110;
+};
+
+constexpr int kImplicitTlsPort = 995;
+
+// What a reader of a multi-line answer wants after one line.
+enum class Verdict { kMore, kStop };
+// One line of a multi-line answer, dot-stuffing undone; `cut` when the line was longer than kept.
+using LineSink = std::function<Verdict(std::string_view line, bool cut)>;
+
+class Session {
+ public:
+  // Connects and logs in. Credentials are sent only over TLS when the server offers TLS at all.
+  static Failure Open(Connector& connector, const Account& account, const Deadline& deadline,
+                      std::unique_ptr<Session>& session);
+
+  const Capabilities& capabilities() const { return capabilities_; }
+  // Whether several commands may be on their way at once.
+  bool pipelining() const { return capabilities_.pipelining; }
+
+  // Sends command lines (each with its CRLF).
+  Failure Send(std::string_view commands);
+  Failure ReadStatus(StatusLine& status);
+  // Sends one command and reads its status line.
+  Failure Command(std::string_view command, StatusLine& status);
+  // Reads the lines of a multi-line answer up to its terminating ".". When the sink says kStop the
+  // rest of the answer is left unread (`stopped` is set) and the session can take no more commands.
+  Failure ReadLines(const LineSink& sink, std::size_t lineKeep, std::size_t totalLimit, bool* stopped = nullptr);
+
+  // QUIT, which makes the server carry out deletions; fails unless the server confirms.
+  Failure Quit();
+  // QUIT without waiting for the answer: for sessions that changed nothing, it saves a round trip.
+  void QuitWithoutWaiting();
+  // False after a failure or an answer left half read: only dropping the connection is left.
+  bool usable() const { return usable_; }
+
+ private:
+  Session(std::unique_ptr<Stream> stream, const Deadline& deadline);
+  Failure ReadCapabilities();
+  Failure UpgradeWithStls();
+  Failure LogIn(const Account& account, const std::string& apopTimestamp);
+  Failure SaslPlain(const Account& account);
+  Failure Fail(Failure failure);
+
+  std::unique_ptr<Stream> stream_;
+  LineReader reader_;
+  std::string line_;
+  Capabilities capabilities_;
+  bool secure_ = false;
+  bool usable_ = true;
+};
+
+// Limits on what a server may send; beyond them an answer is a protocol error.
+constexpr std::size_t kStatusLineKeep = 4 * 1024;
+constexpr std::size_t kStatusLineLimit = 64 * 1024;
+constexpr std::size_t kCapaLimit = 64 * 1024;
+
+}  // namespace pop3

@@ -1,0 +1,88 @@
+#include "certificate_check.h"
+
+#include <schannel.h>
+#include <wincrypt.h>
+
+#include <vector>
+
+namespace maillib {
+namespace {
+
+using pop3::Failure;
+
+struct CertificateContext {
+  PCCERT_CONTEXT context = nullptr;
+  ~CertificateContext() {
+    if (context) CertFreeCertificateContext(context);
+  }
+};
+
+struct ChainContext {
+  PCCERT_CHAIN_CONTEXT chain = nullptr;
+  ~ChainContext() {
+    if (chain) CertFreeCertificateChain(chain);
+  }
+};
+
+std::wstring Widen(const std::string& text) {
+  int size = MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, nullptr, 0);
+  if (size <= 0) return std::wstring();
+  std::vector<wchar_t> wide(static_cast<std::size_t>(size));
+  MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, wide.data(), size);
+  return std::wstring(wide.data());
+}
+
+}  // namespace
+
+Failure CheckServerCertificate(CtxtHandle& context, const std::string& host) {
+  CertificateContext server;
+  if (QueryContextAttributesW(&context, SECPKG_ATTR_REMOTE_CERT_CONTEXT, &server.context) != SEC_E_OK ||
+      !server.context) {
+    return Failure::kCertificateUntrusted;
+  }
+
+  char serverAuth[] = szOID_PKIX_KP_SERVER_AUTH;
+  LPSTR usages[] = {serverAuth};
+  CERT_CHAIN_PARA chainPara{};
+  chainPara.cbSize = sizeof(chainPara);
+  chainPara.RequestedUsage.dwType = USAGE_MATCH_TYPE_AND;
+  chainPara.RequestedUsage.Usage.cUsageIdentifier = 1;
+  chainPara.RequestedUsage.Usage.rgpszUsageIdentifier = usages;
+  ChainContext chain;
+  // The server's intermediate certificates come with it in its certificate's own store.
+  if (!CertGetCertificateChain(nullptr, server.context, nullptr, server.context->hCertStore, &chainPara, 0,
+                               nullptr, &chain.chain) ||
+      !chain.chain) {
+    return Failure::kCertificateUntrusted;
+  }
+
+  std::wstring serverName = Widen(host);
+  SSL_EXTRA_CERT_CHAIN_POLICY_PARA ssl{};
+  ssl.cbSize = sizeof(ssl);
+  ssl.dwAuthType = AUTHTYPE_SERVER;
+  ssl.fdwChecks = 0;
+  ssl.pwszServerName = serverName.data();
+  CERT_CHAIN_POLICY_PARA policyPara{};
+  policyPara.cbSize = sizeof(policyPara);
+  policyPara.pvExtraPolicyPara = &ssl;
+  CERT_CHAIN_POLICY_STATUS policy{};
+  policy.cbSize = sizeof(policy);
+  if (!CertVerifyCertificateChainPolicy(CERT_CHAIN_POLICY_SSL, chain.chain, &policyPara, &policy)) {
+    return Failure::kCertificateUntrusted;
+  }
+
+  // Both verdicts count: Wine flags an incomplete chain in the trust status while its policy check
+  // still passes it.
+  const DWORD trust = chain.chain->TrustStatus.dwErrorStatus;
+  const DWORD timeFlags = CERT_TRUST_IS_NOT_TIME_VALID | CERT_TRUST_IS_NOT_TIME_NESTED;
+  const bool timeInvalid = (trust & CERT_TRUST_IS_NOT_TIME_VALID) || policy.dwError == static_cast<DWORD>(CERT_E_EXPIRED);
+  const bool otherPolicyError = policy.dwError != 0 && policy.dwError != static_cast<DWORD>(CERT_E_EXPIRED) &&
+                                policy.dwError != static_cast<DWORD>(CERT_E_CN_NO_MATCH);
+  if ((trust & ~timeFlags) != 0 || otherPolicyError) return Failure::kCertificateUntrusted;
+  if (timeInvalid) return Failure::kCertificateExpired;
+  if (policy.dwError == static_cast<DWORD>(CERT_E_CN_NO_MATCH)) return Failure::kCertificateWrongName;
+  if (policy.dwError != 0) return Failure::kCertificateUntrusted;
+  return Failure::kNone;
+}
+
+}  // namespace maillib

@@ -1,0 +1,19 @@
+// Validates the server's certificate ourselves: chain to a root the Windows certificate store trusts,
+// within its validity period, issued for the host name. Schannel is told not to (Wine's own check
+// accepts anything).
+#pragma once
+
+#define SECURITY_WIN32
+#include <winsock2.h>
+#include <windows.h>
+#include <security.h>
+
+#include <string>
+
+#include "failure.h"
+
+namespace maillib {
+
+pop3::Failure CheckServerCertificate(CtxtHandle& context, const std::string& host);
+
+}  // namespace maillib

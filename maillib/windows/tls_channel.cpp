@@ -1,0 +1,199 @@
+#include "tls_channel.h"
+
+#include <schannel.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "certificate_check.h"
+
+namespace maillib {
+namespace {
+
+using pop3::Failure;
+
+constexpr DWORD kContextFlags = ISC_REQ_SEQUENCE_DETECT | ISC_REQ_REPLAY_DETECT | ISC_REQ_CONFIDENTIALITY |
+                                ISC_REQ_EXTENDED_ERROR | ISC_REQ_ALLOCATE_MEMORY | ISC_REQ_STREAM |
+                                ISC_REQ_MANUAL_CRED_VALIDATION;
+// More than the largest TLS record with its header: a peer that needs more is broken.
+constexpr std::size_t kMostIncoming = 64 * 1024;
+
+struct ContextBuffer {
+  void* data = nullptr;
+  ~ContextBuffer() {
+    if (data) FreeContextBuffer(data);
+  }
+};
+
+std::wstring Widen(const std::string& text) {
+  std::wstring wide;
+  int size = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  if (size > 0) {
+    wide.resize(static_cast<std::size_t>(size));
+    MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), &wide[0], size);
+  }
+  return wide;
+}
+
+}  // namespace
+
+TlsChannel::~TlsChannel() {
+  if (haveContext_) DeleteSecurityContext(&context_);
+  if (haveCredentials_) FreeCredentialsHandle(&credentials_);
+}
+
+Failure TlsChannel::ReceiveMore() {
+  if (incoming_.size() >= kMostIncoming) return Failure::kTlsFailed;
+  std::size_t old = incoming_.size();
+  incoming_.resize(kMostIncoming);
+  std::size_t received = 0;
+  Failure failure = socket_.Receive(incoming_.data() + old, kMostIncoming - old, received);
+  incoming_.resize(old + received);
+  return failure;
+}
+
+Failure TlsChannel::SendToken(SecBuffer& token) {
+  ContextBuffer owned{token.pvBuffer};
+  token.pvBuffer = nullptr;
+  if (token.cbBuffer == 0 || !owned.data) return Failure::kNone;
+  return socket_.SendAll(static_cast<const char*>(owned.data), token.cbBuffer);
+}
+
+Failure TlsChannel::Open(const std::string& host) {
+  target_ = Widen(host);
+  SCHANNEL_CRED schannel{};
+  schannel.dwVersion = SCHANNEL_CRED_VERSION;
+  // TLS 1.2 is what every mail server speaks and what Schannel offers from Windows 7 to Wine.
+  schannel.grbitEnabledProtocols = SP_PROT_TLS1_2_CLIENT;
+  schannel.dwFlags = SCH_CRED_MANUAL_CRED_VALIDATION | SCH_CRED_NO_DEFAULT_CREDS | SCH_USE_STRONG_CRYPTO;
+  TimeStamp expiry;
+  if (AcquireCredentialsHandleW(nullptr, const_cast<wchar_t*>(UNISP_NAME_W), SECPKG_CRED_OUTBOUND, nullptr,
+                                &schannel, nullptr, nullptr, &credentials_, &expiry) != SEC_E_OK) {
+    return Failure::kTlsFailed;
+  }
+  haveCredentials_ = true;
+  if (Failure failure = Handshake(false); failure != Failure::kNone) return failure;
+  if (QueryContextAttributesW(&context_, SECPKG_ATTR_STREAM_SIZES, &sizes_) != SEC_E_OK ||
+      sizes_.cbMaximumMessage == 0) {
+    return Failure::kTlsFailed;
+  }
+  return CheckServerCertificate(context_, host);
+}
+
+// Runs the handshake to its end. With `alreadyStarted` it continues one the server started again
+// (TLS 1.3 post-handshake messages, renegotiation) from what is in incoming_.
+Failure TlsChannel::Handshake(bool alreadyStarted) {
+  wchar_t* target = target_.empty() ? nullptr : &target_[0];
+  DWORD attributes = 0;
+  TimeStamp expiry;
+  if (!alreadyStarted) {
+    SecBuffer out{0, SECBUFFER_TOKEN, nullptr};
+    SecBufferDesc outDesc{SECBUFFER_VERSION, 1, &out};
+    SECURITY_STATUS status = InitializeSecurityContextW(&credentials_, nullptr, target, kContextFlags, 0, 0,
+                                                        nullptr, 0, &context_, &outDesc, &attributes, &expiry);
+    if (status != SEC_I_CONTINUE_NEEDED) return Failure::kTlsFailed;
+    haveContext_ = true;
+    if (Failure failure = SendToken(out); failure != Failure::kNone) return failure;
+  }
+  bool needMore = !alreadyStarted;
+  for (;;) {
+    if (needMore || incoming_.empty()) {
+      if (Failure failure = ReceiveMore(); failure != Failure::kNone) {
+        return failure == Failure::kConnectionLost ? Failure::kTlsFailed : failure;
+      }
+    }
+    needMore = false;
+    SecBuffer in[2] = {{static_cast<unsigned long>(incoming_.size()), SECBUFFER_TOKEN, incoming_.data()},
+                       {0, SECBUFFER_EMPTY, nullptr}};
+    SecBufferDesc inDesc{SECBUFFER_VERSION, 2, in};
+    SecBuffer out[2] = {{0, SECBUFFER_TOKEN, nullptr}, {0, SECBUFFER_ALERT, nullptr}};
+    SecBufferDesc outDesc{SECBUFFER_VERSION, 2, out};
+    SECURITY_STATUS status = InitializeSecurityContextW(&credentials_, &context_, target, kContextFlags, 0, 0,
+                                                        &inDesc, 0, nullptr, &outDesc, &attributes, &expiry);
+    ContextBuffer alert{out[1].pvBuffer};
+    if (status == SEC_E_INCOMPLETE_MESSAGE) {
+      needMore = true;
+      continue;
+    }
+    if (status == SEC_E_OK || status == SEC_I_CONTINUE_NEEDED || FAILED(status)) {
+      // Even a failing step may carry an alert for the server; send what there is.
+      Failure sent = SendToken(out[0]);
+      if (FAILED(status)) return Failure::kTlsFailed;
+      if (sent != Failure::kNone) return sent;
+    }
+    if (status == SEC_I_INCOMPLETE_CREDENTIALS) continue;  // a client certificate asked for: we have none
+    // What the step did not use stays for the next step, or is the first application data.
+    if (in[1].BufferType == SECBUFFER_EXTRA && in[1].cbBuffer > 0 && in[1].cbBuffer <= incoming_.size()) {
+      incoming_.erase(incoming_.begin(), incoming_.end() - static_cast<std::ptrdiff_t>(in[1].cbBuffer));
+    } else {
+      incoming_.clear();
+    }
+    if (status == SEC_E_OK) return Failure::kNone;
+    if (status != SEC_I_CONTINUE_NEEDED) return Failure::kTlsFailed;
+    if (incoming_.empty()) needMore = true;
+  }
+}
+
+Failure TlsChannel::Read(char* data, std::size_t capacity, std::size_t& received) {
+  received = 0;
+  while (plaintextBegin_ == plaintext_.size()) {
+    plaintext_.clear();
+    plaintextBegin_ = 0;
+    if (incoming_.empty()) {
+      if (Failure failure = ReceiveMore(); failure != Failure::kNone) return failure;
+    }
+    SecBuffer buffers[4] = {{static_cast<unsigned long>(incoming_.size()), SECBUFFER_DATA, incoming_.data()},
+                            {0, SECBUFFER_EMPTY, nullptr},
+                            {0, SECBUFFER_EMPTY, nullptr},
+                            {0, SECBUFFER_EMPTY, nullptr}};
+    SecBufferDesc desc{SECBUFFER_VERSION, 4, buffers};
+    SECURITY_STATUS status = DecryptMessage(&context_, &desc, 0, nullptr);
+    if (status == SEC_E_INCOMPLETE_MESSAGE) {
+      if (Failure failure = ReceiveMore(); failure != Failure::kNone) return failure;
+      continue;
+    }
+    if (status == SEC_I_CONTEXT_EXPIRED) return Failure::kConnectionLost;  // the server's close_notify
+    if (status != SEC_E_OK && status != SEC_I_RENEGOTIATE) return Failure::kTlsFailed;
+    std::vector<char> extra;
+    for (const SecBuffer& buffer : buffers) {
+      if (buffer.BufferType == SECBUFFER_DATA && buffer.cbBuffer > 0) {
+        const char* begin = static_cast<const char*>(buffer.pvBuffer);
+        plaintext_.insert(plaintext_.end(), begin, begin + buffer.cbBuffer);
+      } else if (buffer.BufferType == SECBUFFER_EXTRA && buffer.cbBuffer > 0) {
+        const char* begin = static_cast<const char*>(buffer.pvBuffer);
+        extra.assign(begin, begin + buffer.cbBuffer);
+      }
+    }
+    incoming_.swap(extra);
+    if (status == SEC_I_RENEGOTIATE) {
+      if (Failure failure = Handshake(true); failure != Failure::kNone) return failure;
+    }
+  }
+  std::size_t take = std::min(capacity, plaintext_.size() - plaintextBegin_);
+  std::memcpy(data, plaintext_.data() + plaintextBegin_, take);
+  plaintextBegin_ += take;
+  received = take;
+  return Failure::kNone;
+}
+
+Failure TlsChannel::Write(const char* data, std::size_t size) {
+  while (size > 0) {
+    std::size_t chunk = std::min<std::size_t>(size, sizes_.cbMaximumMessage);
+    outgoing_.resize(sizes_.cbHeader + chunk + sizes_.cbTrailer);
+    std::memcpy(outgoing_.data() + sizes_.cbHeader, data, chunk);
+    SecBuffer buffers[4] = {
+        {sizes_.cbHeader, SECBUFFER_STREAM_HEADER, outgoing_.data()},
+        {static_cast<unsigned long>(chunk), SECBUFFER_DATA, outgoing_.data() + sizes_.cbHeader},
+        {sizes_.cbTrailer, SECBUFFER_STREAM_TRAILER, outgoing_.data() + sizes_.cbHeader + chunk},
+        {0, SECBUFFER_EMPTY, nullptr}};
+    SecBufferDesc desc{SECBUFFER_VERSION, 4, buffers};
+    if (EncryptMessage(&context_, 0, &desc, 0) != SEC_E_OK) return Failure::kTlsFailed;
+    std::size_t total = buffers[0].cbBuffer + buffers[1].cbBuffer + buffers[2].cbBuffer;
+    if (Failure failure = socket_.SendAll(outgoing_.data(), total); failure != Failure::kNone) return failure;
+    data += chunk;
+    size -= chunk;
+  }
+  return Failure::kNone;
+}
+
+}  // namespace maillib

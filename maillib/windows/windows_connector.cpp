@@ -1,0 +1,53 @@
+#include "windows_connector.h"
+
+#include "tcp_socket.h"
+#include "tls_channel.h"
+#include "tls_warm_up.h"
+
+namespace maillib {
+namespace {
+
+using pop3::Failure;
+
+class WindowsStream : public pop3::Stream {
+ public:
+  explicit WindowsStream(std::string host) : host_(std::move(host)) {}
+
+  TcpSocket& socket() { return socket_; }
+
+  Failure Read(char* data, std::size_t capacity, std::size_t& received) override {
+    return tls_ ? tls_->Read(data, capacity, received) : socket_.Receive(data, capacity, received);
+  }
+  Failure Write(std::string_view data) override {
+    return tls_ ? tls_->Write(data.data(), data.size()) : socket_.SendAll(data);
+  }
+  Failure StartTls() override {
+    if (tls_) return Failure::kTlsFailed;
+    tls_.reset(new TlsChannel(socket_));
+    return tls_->Open(host_);
+  }
+
+ private:
+  std::string host_;
+  TcpSocket socket_;  // outlives tls_, which uses it
+  std::unique_ptr<TlsChannel> tls_;
+};
+
+}  // namespace
+
+Failure WindowsConnector::Connect(const std::string& host, int port, bool implicitTls,
+                                  std::unique_ptr<pop3::Stream>& stream) {
+  // Any server may offer STLS, so the warm-up starts before it is known.
+  StartTlsWarmUp();
+  std::unique_ptr<WindowsStream> opened(new WindowsStream(host));
+  if (Failure failure = opened->socket().Connect(host, port, ioTimeoutMs_); failure != Failure::kNone) {
+    return failure;
+  }
+  if (implicitTls) {
+    if (Failure failure = opened->StartTls(); failure != Failure::kNone) return failure;
+  }
+  stream = std::move(opened);
+  return Failure::kNone;
+}
+
+}  // namespace maillib

@@ -1,0 +1,112 @@
+// What the engine sends on the way to a logged-in session, for each kind of server: TLS before any
+// credential whenever the server offers it, the login method the connection allows, and no
+// credential at all when securing the connection fails.
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "memory_stream.h"
+#include "session.h"
+
+namespace {
+
+using maillib_test::MemoryStream;
+using pop3::Failure;
+
+// A connector whose one connection plays `server` and reports `tls` for the TLS step.
+class ScriptConnector : public pop3::Connector {
+ public:
+  ScriptConnector(std::string server, Failure tls) : server_(std::move(server)), tls_(tls) {}
+  Failure Connect(const std::string&, int, bool implicitTls, std::unique_ptr<pop3::Stream>& stream) override {
+    implicitTls_ = implicitTls;
+    if (implicitTls && tls_ != Failure::kNone) return tls_;
+    auto memory = std::make_unique<MemoryStream>(server_, std::vector<std::size_t>{5});
+    memory->set_tls_result(tls_);
+    memory->copy_writes_to(&written_);
+    stream = std::move(memory);
+    return Failure::kNone;
+  }
+  const std::string& written() const { return written_; }
+  bool implicitTls() const { return implicitTls_; }
+
+ private:
+  std::string server_;
+  Failure tls_;
+  std::string written_;
+  bool implicitTls_ = false;
+};
+
+const char kCapaWithStls[] = "+OK\r\nUSER\r\nSTLS\r\nSASL PLAIN\r\n.\r\n";
+const char kCapaSecured[] = "+OK\r\nUSER\r\nSASL PLAIN\r\nPIPELINING\r\n.\r\n";
+const char kCapaPlain[] = "+OK\r\nUSER\r\nTOP\r\n.\r\n";
+
+struct LoginCase {
+  const char* name;
+  int port;
+  std::string server;
+  Failure tls;
+  Failure expected;
+  std::string written;
+};
+
+TEST(SessionLogin, EachKindOfServer) {
+  const pop3::Deadline deadline(std::chrono::minutes(1));
+  const std::string plainAuth = "AUTH PLAIN " + std::string("AGFubgBzM2NyZXQ=") + "\r\n";
+  const LoginCase cases[] = {
+      {"stls then SASL PLAIN", 110, std::string("+OK hi\r\n") + kCapaWithStls + "+OK go\r\n<TLS>" + kCapaSecured + "+OK in\r\n",
+       Failure::kNone, Failure::kNone, "CAPA\r\nSTLS\r\nCAPA\r\n" + plainAuth},
+      {"stls without SASL: USER/PASS inside TLS", 110,
+       std::string("+OK hi\r\n") + kCapaWithStls + "+OK go\r\n<TLS>" + kCapaPlain + "+OK\r\n+OK\r\n", Failure::kNone,
+       Failure::kNone, "CAPA\r\nSTLS\r\nCAPA\r\nUSER ann\r\nPASS s3cret\r\n"},
+      {"stls refused: nothing more is sent", 110, std::string("+OK hi\r\n") + kCapaWithStls + "-ERR no TLS today\r\n",
+       Failure::kNone, Failure::kStartTlsRefused, "CAPA\r\nSTLS\r\n"},
+      {"certificate rejected after STLS: no credential", 110,
+       std::string("+OK hi <1.2@host>\r\n") + kCapaWithStls + "+OK go\r\n<TLS>", Failure::kCertificateExpired,
+       Failure::kCertificateExpired, "CAPA\r\nSTLS\r\n"},
+      {"plain text injected after the STLS answer", 110,
+       std::string("+OK hi\r\n") + kCapaWithStls + "+OK go\r\n+OK injected\r\n<TLS>", Failure::kNone,
+       Failure::kProtocolError, "CAPA\r\nSTLS\r\n"},
+      {"no TLS offered, timestamp: APOP", 110, std::string("+OK hi <1896.697170952@dbc.mtview.ca.us>\r\n") + kCapaPlain + "+OK\r\n",
+       Failure::kNone, Failure::kNone, "CAPA\r\nAPOP ann " + std::string("220883b910ec2846f3624ece13e8293f") + "\r\n"},
+      {"no CAPA, no timestamp: USER/PASS", 110, "+OK hi\r\n-ERR what?\r\n+OK\r\n+OK\r\n", Failure::kNone,
+       Failure::kNone, "CAPA\r\nUSER ann\r\nPASS s3cret\r\n"},
+      {"implicit TLS on 995: SASL PLAIN, no STLS", 995, std::string("+OK hi\r\n") + kCapaSecured + "+OK in\r\n",
+       Failure::kNone, Failure::kNone, "CAPA\r\n" + plainAuth},
+      {"implicit TLS fails: not even a greeting is read", 995, "+OK hi\r\n", Failure::kCertificateWrongName,
+       Failure::kCertificateWrongName, ""},
+      {"server asks for the SASL response again", 995, std::string("+OK hi\r\n") + kCapaSecured + "+ \r\n+OK in\r\n",
+       Failure::kNone, Failure::kNone, "CAPA\r\n" + plainAuth + "AGFubgBzM2NyZXQ=\r\n"},
+      {"locked mailbox is not a bad password", 110, std::string("+OK hi\r\n") + kCapaPlain + "+OK\r\n-ERR [IN-USE] busy\r\n",
+       Failure::kNone, Failure::kMailboxInUse, "CAPA\r\nUSER ann\r\nPASS s3cret\r\n"},
+      {"refusing greeting", 110, "-ERR [SYS/TEMP] go away\r\n", Failure::kNone, Failure::kServerBusy, ""},
+      {"greeting that is not POP3", 110, "* OK IMAP4rev1\r\n", Failure::kNone, Failure::kProtocolError, ""},
+  };
+  for (const LoginCase& c : cases) {
+    ScriptConnector connector(c.server, c.tls);
+    pop3::Account account{"mail.example.org", "ann", "s3cret", c.port};
+    std::unique_ptr<pop3::Session> session;
+    EXPECT_EQ(pop3::Session::Open(connector, account, deadline, session), c.expected) << c.name;
+    EXPECT_EQ(connector.written(), c.written) << c.name;
+    EXPECT_EQ(connector.implicitTls(), c.port == 995) << c.name;
+  }
+}
+
+TEST(SessionLogin, SettingsThatCannotBeSentAreRefusedBeforeConnecting) {
+  const pop3::Deadline deadline(std::chrono::minutes(1));
+  const pop3::Account bad[] = {
+      {"", "ann", "pw", 110},
+      {"host", "", "pw", 110},
+      {"host", "ann\r\nDELE 1", "pw", 110},
+      {"host", "ann", "pw\nDELE 1", 110},
+      {"host", "ann", "pw", 0},
+      {"host", "ann", "pw", 70000},
+  };
+  for (const pop3::Account& account : bad) {
+    ScriptConnector connector("+OK\r\n", Failure::kNone);
+    std::unique_ptr<pop3::Session> session;
+    EXPECT_EQ(pop3::Session::Open(connector, account, deadline, session), Failure::kBadSettings);
+    EXPECT_EQ(connector.written(), "");
+  }
+}
+
+}  // namespace

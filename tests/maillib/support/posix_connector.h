@@ -1,0 +1,24 @@
+// Plain TCP connections for the native tests: the engine meets the real test servers without Windows.
+// There is no TLS here, so a server that offers STLS must make the engine stop, not go on in the clear.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+
+#include "stream.h"
+
+namespace maillib_test {
+
+class PosixConnector : public pop3::Connector {
+ public:
+  explicit PosixConnector(std::chrono::milliseconds ioTimeout = std::chrono::seconds(30)) : ioTimeout_(ioTimeout) {}
+  pop3::Failure Connect(const std::string& host, int port, bool implicitTls,
+                        std::unique_ptr<pop3::Stream>& stream) override;
+  int connections() const { return connections_; }
+
+ private:
+  std::chrono::milliseconds ioTimeout_;
+  std::atomic<int> connections_{0};
+};
+
+}  // namespace maillib_test

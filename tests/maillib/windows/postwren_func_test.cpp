@@ -1,0 +1,356 @@
+// The real postwren.func, loaded as the docklet loads it (LoadLibrary + GetProcAddress), against
+// Dovecot and the fault server: TLS through Schannel with the library's own certificate check, the
+// failure lines, GetMail's text, and DeleteMail when message numbers have moved.
+#include <winsock2.h>
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "mail_library_api.h"
+#include "server_logs.h"
+#include "test_servers.h"
+
+namespace {
+
+struct Account {
+  std::string host;
+  std::string user;
+  std::string password;
+  int port;
+};
+
+class MailLibrary {
+ public:
+  MailLibrary() : module_(LoadLibraryA(MAIL_LIBRARY_PATH)) {
+    if (!module_) return;
+    check_ = reinterpret_cast<mail_library_api::CheckMailFn>(GetProcAddress(module_, "CheckMail"));
+    get_ = reinterpret_cast<mail_library_api::GetMailFn>(GetProcAddress(module_, "GetMail"));
+    delete_ = reinterpret_cast<mail_library_api::DeleteMailFn>(GetProcAddress(module_, "DeleteMail"));
+  }
+  ~MailLibrary() {
+    if (module_) FreeLibrary(module_);
+  }
+  bool loaded() const { return check_ && get_ && delete_; }
+
+  struct Check {
+    int count = 0;
+    std::vector<std::string> lines;
+    std::vector<char> buffer;
+  };
+  Check CheckMail(const Account& a, int size = mail_library_api::kListBufferSize) const {
+    Check result;
+    result.buffer.assign(static_cast<std::size_t>(size) + 16, '\x7f');
+    result.count = check_(a.host.c_str(), a.user.c_str(), a.password.c_str(), a.port, result.buffer.data(), size);
+    EXPECT_EQ(std::string(result.buffer.data() + size, 16), std::string(16, '\x7f')) << "wrote past the buffer";
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < static_cast<std::size_t>(size); ++i) {
+      if (result.buffer[i] != '\0') continue;
+      if (i > start) result.lines.emplace_back(result.buffer.data() + start, i - start);
+      start = i + 1;
+    }
+    return result;
+  }
+  // The reason line of a failed check ("" when it did not fail).
+  std::string Failure(const Account& a) const {
+    Check result = CheckMail(a);
+    if (result.count != -1) return "count " + std::to_string(result.count);
+    return result.lines.empty() ? "(no reason given)" : result.lines[0];
+  }
+  int GetMail(const Account& a, int number, std::string& text, int size = mail_library_api::kTextBufferSize) const {
+    std::vector<char> buffer(static_cast<std::size_t>(size) + 16, '\x7f');
+    buffer[0] = '\0';
+    int result = get_(a.host.c_str(), a.user.c_str(), a.password.c_str(), a.port, number, buffer.data(), size);
+    EXPECT_EQ(std::string(buffer.data() + size, 16), std::string(16, '\x7f')) << "wrote past the buffer";
+    text.assign(buffer.data(), strnlen(buffer.data(), static_cast<std::size_t>(size)));
+    return result;
+  }
+  int DeleteMail(const Account& a, int number) const {
+    return delete_(a.host.c_str(), a.user.c_str(), a.password.c_str(), a.port, number);
+  }
+
+ private:
+  HMODULE module_;
+  mail_library_api::CheckMailFn check_ = nullptr;
+  mail_library_api::GetMailFn get_ = nullptr;
+  mail_library_api::DeleteMailFn delete_ = nullptr;
+};
+
+const std::vector<std::string> kPlainLines = {"Ann Lee - Lunch?", "Bob Stone - Quarterly report",
+                                              "carol@example.org - (no subject)"};
+
+class PostwrenFunc : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(library_.loaded()) << MAIL_LIBRARY_PATH; }
+
+  Account Dovecot(const std::string& user) const {
+    return {servers_.Get("dovecot_host"), user, Password(user), servers_.Port("dovecot_port")};
+  }
+  Account DovecotImplicitTls(const std::string& user) const {
+    return {servers_.Get("dovecot_tls_host"), user, Password(user), servers_.Port("dovecot_tls_port")};
+  }
+  Account DovecotApop(const std::string& user) const {
+    return {servers_.Get("dovecot_host"), user, Password(user), servers_.Port("dovecot_apop_port")};
+  }
+  Account Fault(const std::string& scenario) const {
+    return {servers_.FaultHost(scenario), servers_.Get("fault_user"), servers_.Get("fault_password"),
+            servers_.FaultPort(scenario)};
+  }
+  std::string Password(const std::string& user) const {
+    return user.rfind("scratch", 0) == 0 ? servers_.Get("scratch_password") : servers_.Get("password_" + user);
+  }
+  std::string LogSince(const std::string& key, std::size_t offset) const {
+    std::string log = test_servers::Servers::ReadFile(servers_.Path(key));
+    return offset < log.size() ? log.substr(offset) : std::string();
+  }
+  std::size_t LogSize(const std::string& key) const { return test_servers::Servers::ReadFile(servers_.Path(key)).size(); }
+  // The log once every session of `user` has ended (Dovecot logs that just after the client left).
+  std::string SettledLog(const std::string& key, const std::string& user) const {
+    std::string log = test_servers::Servers::ReadFile(servers_.Path(key));
+    for (int i = 0; i < 100 && !maillib_test::DovecotSessionsEnded(log, user); ++i) {
+      Sleep(50);
+      log = test_servers::Servers::ReadFile(servers_.Path(key));
+    }
+    return log;
+  }
+  // The message file of a Dovecot user whose content holds `text`.
+  std::string FileWith(const std::string& user, const std::string& text) const {
+    for (const std::string& file : servers_.MessageFiles(user)) {
+      if (test_servers::Servers::ReadFile(file).find(text) != std::string::npos) return file;
+    }
+    return std::string();
+  }
+
+  test_servers::Servers servers_;
+  MailLibrary library_;
+};
+
+TEST_F(PostwrenFunc, DovecotOverStlsImplicitTlsAndApop) {
+  std::size_t tlsLog = LogSize("dovecot_log");
+  std::size_t apopLog = LogSize("dovecot_apop_log");
+  for (const Account& account : {Dovecot("ann"), DovecotImplicitTls("ann"), DovecotApop("ann")}) {
+    SCOPED_TRACE(account.host + ":" + std::to_string(account.port));
+    MailLibrary::Check result = library_.CheckMail(account);
+    EXPECT_EQ(result.count, 3);
+    EXPECT_EQ(result.lines, kPlainLines);
+  }
+  // SASL PLAIN inside TLS on both TLS ports; APOP where there is no TLS.
+  std::string tls = LogSince("dovecot_log", tlsLog);
+  EXPECT_NE(tls.find("user=<ann>, method=PLAIN, rip=127.0.0.1, lip=127.0.0.1"), std::string::npos) << tls;
+  EXPECT_NE(tls.find("lip=" + servers_.Get("dovecot_tls_host")), std::string::npos) << tls;
+  for (std::size_t at = tls.find("Login: "); at != std::string::npos; at = tls.find("Login: ", at + 1)) {
+    std::string line = tls.substr(at, tls.find('\n', at) - at);
+    EXPECT_NE(line.find(", TLS"), std::string::npos) << "a login outside TLS: " << line;
+  }
+  EXPECT_NE(LogSince("dovecot_apop_log", apopLog).find("user=<ann>, method=APOP"), std::string::npos);
+}
+
+TEST_F(PostwrenFunc, TlsWithoutSaslUsesUserPassInsideTls) {
+  for (const char* scenario : {"tls-good", "stls-good"}) {
+    SCOPED_TRACE(scenario);
+    MailLibrary::Check result = library_.CheckMail(Fault(scenario));
+    EXPECT_EQ(result.count, 3);
+    EXPECT_EQ(result.lines, kPlainLines);
+    std::string log = servers_.FaultLog(scenario);
+    ASSERT_NE(log.find(" tls"), std::string::npos);
+    EXPECT_LT(log.find(" tls"), log.find("C USER")) << log;
+  }
+}
+
+TEST_F(PostwrenFunc, EveryFailureReadsAsMinusOneWithItsReason) {
+  struct Case {
+    Account account;
+    const char* reason;
+  };
+  Account wrongPassword = Dovecot("ann");
+  wrongPassword.password = "not it";
+  Account nobody = Dovecot("ann");
+  nobody.port = 1;
+  Account noSuchHost = Dovecot("ann");
+  noSuchHost.host = "no-such-host.invalid";
+  const Case cases[] = {
+      {wrongPassword, "login rejected"},
+      {nobody, "server not reachable"},
+      {noSuchHost, "server not reachable"},
+      {Fault("tls-untrusted"), "certificate not trusted"},
+      {Fault("stls-untrusted"), "certificate not trusted"},
+      {Fault("tls-expired"), "certificate expired"},
+      {Fault("tls-wrongname"), "certificate name mismatch"},
+      {Fault("stls-refused"), "server refused secure connection"},
+      {Fault("in-use"), "mailbox in use"},
+      {Fault("login-delay"), "login too soon, try later"},
+      {Fault("stat-negative"), "protocol error"},
+      {Fault("drop-in-uidl"), "connection lost"},
+      {Fault("endless-greeting"), "protocol error"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(library_.Failure(c.account), c.reason) << c.account.host << ":" << c.account.port;
+  }
+  for (const char* scenario : {"tls-untrusted", "stls-untrusted", "tls-expired", "tls-wrongname", "stls-refused"}) {
+    std::string log = servers_.FaultLog(scenario);
+    EXPECT_EQ(log.find("C USER"), std::string::npos) << scenario << ": credentials sent\n" << log;
+    EXPECT_EQ(log.find("C PASS"), std::string::npos) << scenario << ": credentials sent\n" << log;
+  }
+  // No buffer at all still gives the count, or -1.
+  EXPECT_EQ(library_.CheckMail(Dovecot("ann"), 0).count, 3);
+}
+
+TEST_F(PostwrenFunc, LinesFillTheBufferWithWholeLinesOnly) {
+  MailLibrary::Check small = library_.CheckMail(Dovecot("ann"), 30);
+  EXPECT_EQ(small.count, 3);
+  EXPECT_EQ(small.lines, std::vector<std::string>(kPlainLines.begin(), kPlainLines.begin() + 1));
+
+  const int large = servers_.Port("large_count");
+  MailLibrary::Check full = library_.CheckMail(DovecotImplicitTls("large"));
+  ASSERT_EQ(full.count, large);
+  std::size_t used = 0;
+  for (std::size_t i = 0; i < full.lines.size(); ++i) {
+    EXPECT_EQ(full.lines[i], "Sender " + std::to_string(i + 1) + " - Message number " + std::to_string(i + 1));
+    used += full.lines[i].size() + 1;
+  }
+  EXPECT_LE(used, 32000u);
+  EXPECT_GT(used, 32000u - 40);
+  // Unchanged: the same lines, and not one header downloaded again.
+  std::size_t logBefore = SettledLog("dovecot_log", "large").size();
+  MailLibrary::Check warm = library_.CheckMail(DovecotImplicitTls("large"));
+  EXPECT_EQ(warm.lines, full.lines);
+  std::string log = SettledLog("dovecot_log", "large").substr(logBefore);
+  std::size_t end = log.find("pop3(large)");
+  ASSERT_NE(end, std::string::npos) << log;
+  EXPECT_NE(log.find(" top=0/0,", end), std::string::npos) << log;
+}
+
+TEST_F(PostwrenFunc, DisplayLinesAreInTheAnsiCodePage) {
+  MailLibrary::Check result = library_.CheckMail(DovecotApop("tricky"));
+  ASSERT_EQ(result.count, 10);
+  ASSERT_EQ(result.lines.size(), 10u);
+  for (const std::string& line : result.lines) EXPECT_LE(line.size(), 1123u);
+  if (GetACP() == 1252) {
+    EXPECT_EQ(result.lines[0], "J\xF6rg M\xFCller - Gr\xFC\xDF" "e aus K\xF6ln");
+    EXPECT_EQ(result.lines[2], "Caf\xE9 Owner - Price \x80 5");
+  }
+  EXPECT_EQ(result.lines[3].find("Tokyo - ?"), 0u) << result.lines[3];
+}
+
+TEST_F(PostwrenFunc, GetMailGivesReadableTextCutToTheBuffer) {
+  std::string text;
+  ASSERT_EQ(library_.GetMail(Dovecot("ann"), 2, text), 1);
+  EXPECT_NE(text.find("Quarterly report"), std::string::npos) << text;
+  if (GetACP() == 1252) {
+    EXPECT_NE(text.find("Gr\xFC\xDF" "e,"), std::string::npos) << text;
+  }
+  EXPECT_NE(text.find("report.pdf"), std::string::npos) << text;
+  EXPECT_EQ(text.find("JVBERi0"), std::string::npos) << "attachment data is not text";
+  EXPECT_EQ(text.find("\n\n"), std::string::npos) << "CRLF line ends";
+
+  ASSERT_EQ(library_.GetMail(Dovecot("ann"), 2, text, 80), 1);
+  EXPECT_LT(text.size(), 80u);
+  EXPECT_NE(text.find("[The rest of this message does not fit here.]"), std::string::npos) << text;
+  EXPECT_EQ(library_.GetMail(Dovecot("ann"), 99, text), 0);
+}
+
+TEST_F(PostwrenFunc, HugeMessageIsNotDownloadedWhole) {
+  // 20 MB, far more than the socket buffers hold: if the library read it all the fault server would
+  // log the whole answer as sent.
+  std::string body;
+  for (int i = 0; body.size() < 20 * 1024 * 1024; ++i) body += "Line " + std::to_string(i) + " of a very long body.\r\n";
+  std::string folder = servers_.FaultFolder("plain");
+  std::string huge = folder + "/zz-huge.eml";
+  { std::ofstream(huge, std::ios::binary) << test_servers::SimpleMessage("Big <big@example.org>", "Huge", body); }
+  MailLibrary::Check checked = library_.CheckMail(Fault("plain"));
+  std::string text;
+  int result = library_.GetMail(Fault("plain"), checked.count, text);
+  std::string log = servers_.FaultLog("plain");
+  std::filesystem::remove(huge);
+  ASSERT_EQ(checked.count, 4);
+  EXPECT_EQ(checked.lines.back(), "Big - Huge");
+  ASSERT_EQ(result, 1);
+  EXPECT_NE(text.find("Line 0 of a very long body."), std::string::npos);
+  EXPECT_NE(text.find("[The rest of this message does not fit here.]"), std::string::npos);
+  std::size_t retr = log.rfind("C RETR 4");
+  ASSERT_NE(retr, std::string::npos) << log;
+  std::string session = log.substr(0, log.find(' ', retr));
+  EXPECT_EQ(log.find(session + " sent RETR", retr), std::string::npos) << "the whole message was read";
+}
+
+TEST_F(PostwrenFunc, DeleteMailDeletesTheMessageTheLineShowedEvenAfterRenumbering) {
+  const std::string user = "scratch2";
+  servers_.ClearMailbox(user);
+  for (const char* subject : {"first", "second", "third"}) {
+    servers_.Deliver(user, test_servers::SimpleMessage("Tester <t@example.org>", subject, std::string("Body ") + subject + "\r\n"));
+  }
+  ASSERT_EQ(library_.CheckMail(Dovecot(user)).lines,
+            (std::vector<std::string>{"Tester - first", "Tester - second", "Tester - third"}));
+  // Another client removes "first": "second" is message 1 on the server now.
+  std::string first = FileWith(user, "Subject: first");
+  ASSERT_FALSE(first.empty());
+  std::filesystem::remove(first);
+  std::string text;
+  ASSERT_EQ(library_.GetMail(Dovecot(user), 2, text), 1);
+  EXPECT_NE(text.find("Body second"), std::string::npos) << text;
+  ASSERT_EQ(library_.DeleteMail(Dovecot(user), 2), 1);
+  EXPECT_TRUE(FileWith(user, "Subject: second").empty());
+  EXPECT_FALSE(FileWith(user, "Subject: third").empty());
+  EXPECT_EQ(servers_.MessageFiles(user).size(), 1u);
+  // The docklet took line 2 out of its list; its line 2 is "third" now, and still there.
+  ASSERT_EQ(library_.GetMail(Dovecot(user), 2, text), 1);
+  EXPECT_NE(text.find("Body third"), std::string::npos) << text;
+  // A message someone else deleted is not replaced by another one.
+  std::filesystem::remove(FileWith(user, "Subject: third"));
+  servers_.Deliver(user, test_servers::SimpleMessage("Tester <t@example.org>", "fourth", "Body fourth\r\n"));
+  EXPECT_EQ(library_.DeleteMail(Dovecot(user), 2), 0);
+  EXPECT_FALSE(FileWith(user, "Subject: fourth").empty());
+}
+
+TEST_F(PostwrenFunc, CallsFromSeveralThreadsAtOnce) {
+  std::atomic<int> failures{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 6; ++t) {
+    threads.emplace_back([&, t] {
+      for (int round = 0; round < 3; ++round) {
+        if (t % 2 == 0) {
+          MailLibrary::Check result = library_.CheckMail(t % 4 == 0 ? Dovecot("ann") : DovecotImplicitTls("ann"));
+          if (result.count != 3 || result.lines != kPlainLines) ++failures;
+        } else {
+          std::string text;
+          if (library_.GetMail(Dovecot("ann"), 1 + round, text) != 1 || text.empty()) ++failures;
+        }
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(failures.load(), 0);
+}
+
+TEST_F(PostwrenFunc, StaysLoadedWithItsMemoryWhenTheDockletLetsGo) {
+  ASSERT_EQ(library_.CheckMail(DovecotApop("large")).count, servers_.Port("large_count"));
+  // As many FreeLibrary calls as there were loads, and more: the module stays.
+  HMODULE extra = LoadLibraryA(MAIL_LIBRARY_PATH);
+  ASSERT_NE(extra, nullptr);
+  FreeLibrary(extra);
+  FreeLibrary(extra);
+  FreeLibrary(extra);
+  EXPECT_EQ(GetModuleHandleA(MAIL_LIBRARY_PATH), extra);
+  MailLibrary again;
+  ASSERT_TRUE(again.loaded());
+  std::size_t logBefore = SettledLog("dovecot_apop_log", "large").size();
+  EXPECT_EQ(again.CheckMail(DovecotApop("large")).count, servers_.Port("large_count"));
+  std::string log = SettledLog("dovecot_apop_log", "large").substr(logBefore);
+  std::size_t end = log.find("pop3(large)");
+  ASSERT_NE(end, std::string::npos) << log;
+  EXPECT_NE(log.find(" top=0/0,", end), std::string::npos) << "the remembered lines were lost\n" << log;
+}
+
+// Runs on its own (about 30 s): the Winsock read timeout ends a server that never answers.
+TEST_F(PostwrenFunc, StallTimesOut) {
+  EXPECT_EQ(library_.Failure(Fault("stall-greeting")), "timed out");
+}
+
+}  // namespace

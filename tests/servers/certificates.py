@@ -1,0 +1,93 @@
+"""Test certificates made with the openssl command: a test CA (kept per build tree, so the Wine
+prefix that trusts it keeps trusting it), a server certificate it signs for the loopback names, and
+the faulty ones: expired, issued for another name, signed by a CA nobody trusts."""
+
+import os
+import subprocess
+import tempfile
+
+_CA_CONFIG = """
+[ca]
+default_ca = test_ca
+[test_ca]
+database = {db}
+new_certs_dir = {newcerts}
+serial = {serial}
+default_md = sha256
+policy = anything
+copy_extensions = copy
+unique_subject = no
+[anything]
+commonName = supplied
+[req]
+distinguished_name = dn
+prompt = no
+[dn]
+CN = unused
+[server_ext]
+basicConstraints = critical, CA:FALSE
+keyUsage = critical, digitalSignature, keyEncipherment
+extendedKeyUsage = serverAuth
+subjectAltName = {san}
+[ca_ext]
+basicConstraints = critical, CA:TRUE
+keyUsage = critical, keyCertSign, cRLSign
+subjectKeyIdentifier = hash
+"""
+
+
+def _run(*args):
+    subprocess.run(["openssl", *args], check=True, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+
+
+def _make_ca(folder, name, common_name):
+    key = os.path.join(folder, name + ".key")
+    cert = os.path.join(folder, name + ".crt")
+    if not (os.path.exists(key) and os.path.exists(cert)):
+        config = os.path.join(folder, name + "-req.cnf")
+        with open(config, "w") as f:
+            f.write("[req]\ndistinguished_name=dn\nprompt=no\n[dn]\nCN=%s\n"
+                    "[ca_ext]\nbasicConstraints=critical,CA:TRUE\nkeyUsage=critical,keyCertSign,cRLSign\n"
+                    "subjectKeyIdentifier=hash\n" % common_name)
+        _run("req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out", cert, "-days", "3650",
+             "-sha256", "-config", config, "-extensions", "ca_ext")
+    return key, cert
+
+
+def _sign(folder, ca_key, ca_cert, name, common_name, san, start=None, end=None):
+    """A server certificate NAME.crt/NAME.key signed by the CA; start/end as YYYYMMDDHHMMSSZ."""
+    key = os.path.join(folder, name + ".key")
+    cert = os.path.join(folder, name + ".crt")
+    csr = os.path.join(folder, name + ".csr")
+    with tempfile.TemporaryDirectory(dir=folder) as work:
+        db = os.path.join(work, "index.txt")
+        open(db, "w").close()
+        serial = os.path.join(work, "serial")
+        with open(serial, "w") as f:
+            f.write(os.urandom(8).hex() + "\n")
+        config = os.path.join(work, "ca.cnf")
+        with open(config, "w") as f:
+            f.write(_CA_CONFIG.format(db=db, newcerts=work, serial=serial, san=san))
+        _run("req", "-new", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out", csr, "-subj",
+             "/CN=" + common_name, "-config", config)
+        dates = ["-startdate", start, "-enddate", end] if start else ["-days", "825"]
+        _run("ca", "-batch", "-config", config, "-cert", ca_cert, "-keyfile", ca_key, "-in", csr, "-out", cert,
+             "-extensions", "server_ext", "-notext", *dates)
+    os.remove(csr)
+    return cert, key
+
+
+def make_certificates(folder, addresses):
+    """Creates the certificates under FOLDER and returns their paths by role. ADDRESSES are the
+    loopback addresses the TLS servers listen on; the good certificates name all of them."""
+    os.makedirs(folder, exist_ok=True)
+    ca_key, ca_cert = _make_ca(folder, "test-ca", "Mail Test CA")
+    stranger_key, stranger_cert = _make_ca(folder, "stranger-ca", "Untrusted Test CA")
+    san = ",".join(["DNS:localhost"] + ["IP:" + a for a in addresses] + ["DNS:" + a for a in addresses])
+    paths = {"ca": ca_cert}
+    paths["good"] = _sign(folder, ca_key, ca_cert, "server", "localhost", san)
+    paths["expired"] = _sign(folder, ca_key, ca_cert, "expired", "localhost", san, "20200101000000Z",
+                             "20210101000000Z")
+    paths["wrongname"] = _sign(folder, ca_key, ca_cert, "wrongname", "wrong.example", "DNS:wrong.example")
+    paths["untrusted"] = _sign(folder, stranger_key, stranger_cert, "untrusted", "localhost", san)
+    return paths

@@ -1,0 +1,352 @@
+#!/usr/bin/env python3
+"""A small POP3 server that misbehaves on purpose, one port per scenario: the things well-behaved
+servers don't do (stalls, drops inside an answer, lines without end, bad counts, locked mailboxes,
+refused or untrusted TLS, missing CAPA/TOP/UIDL). Otherwise it is a correct RFC 1939 server over the
+messages in its scenario's folder (file names sorted; the name is the UIDL; DELE+QUIT removes files).
+
+Every session is logged to LOGS/<scenario>.log, one line per event ("S3 C USER fault" for a command,
+"S3 P TOP 2 0" for one that arrived together with the next, "S3 pipelined USER" for a pipelining
+violation, "S3 sent RETR 5120" once a whole multi-line answer is out, "S3 deleted <uid>"), so that
+tests can see what the client sent and read.
+
+Run by servers.py; writes PORTS (JSON: scenario -> [host, port]) once every listener is up.
+"""
+
+import argparse
+import itertools
+import json
+import os
+import socket
+import ssl
+import threading
+import time
+
+USER, PASSWORD = "fault", "fault-secret"
+STALL_SECONDS = 120
+
+BASE = {"capa": ["TOP", "UIDL", "USER", "PIPELINING", "RESP-CODES", "AUTH-RESP-CODE"], "top": True, "uidl": True}
+
+SCENARIOS = {
+    # Well-behaved: USER/PASS in the clear, pipelining allowed.
+    "plain": {},
+    # Answers sent a few bytes at a time: every line and terminator split across reads.
+    "trickle": {"trickle": True},
+    "no-pipelining": {"capa": ["TOP", "UIDL", "USER"]},
+    "no-capa": {"capa": None},
+    "no-top": {"capa": ["UIDL", "USER", "PIPELINING"], "top": False},
+    "no-uidl": {"capa": ["TOP", "USER", "PIPELINING"], "uidl": False},
+    "bare": {"capa": None, "top": False, "uidl": False},
+    "stall-greeting": {"greeting": "stall"},
+    "endless-greeting": {"greeting": "endless"},
+    "endless-line-stall": {"greeting": "endless-stall"},
+    "stall-in-uidl": {"stall_in": "UIDL"},
+    "drop-in-uidl": {"drop_in": "UIDL"},
+    "drop-in-top": {"drop_in": "TOP"},
+    "drop-in-retr": {"drop_in": "RETR"},
+    "stat-negative": {"stat": "+OK -3 300"},
+    "stat-absurd": {"stat": "+OK 4000000000 0"},
+    "stat-garbage": {"stat": "+OK many messages"},
+    "stat-mismatch": {"stat_extra": 2},
+    "in-use": {"login_error": "-ERR [IN-USE] Mailbox is locked by another POP3 session"},
+    "login-delay": {"login_error": "-ERR [LOGIN-DELAY] Wait 15 minutes between logins"},
+    "sys-temp": {"login_error": "-ERR [SYS/TEMP] Storage is down, try later"},
+    "locked-no-code": {"login_error": "-ERR Unable to lock maildrop"},
+    "stls-refused": {"capa": BASE["capa"] + ["STLS"], "stls": "refuse"},
+    "stls-untrusted": {"capa": BASE["capa"] + ["STLS"], "stls": "untrusted"},
+    "stls-good": {"capa": BASE["capa"] + ["STLS"], "stls": "good"},
+    "stls-inject": {"capa": BASE["capa"] + ["STLS"], "stls": "inject"},
+    # Implicit TLS on port 995 of an address of their own (the library uses TLS on port 995 only).
+    "tls-good": {"implicit_tls": "good"},
+    "tls-untrusted": {"implicit_tls": "untrusted"},
+    "tls-expired": {"implicit_tls": "expired"},
+    "tls-wrongname": {"implicit_tls": "wrongname"},
+}
+
+_session_numbers = itertools.count(1)
+_log_lock = threading.Lock()
+
+
+class Closed(Exception):
+    pass
+
+
+class Session:
+    def __init__(self, sock, name, behaviour, options):
+        self.sock = sock
+        self.name = name
+        self.b = dict(BASE, **behaviour)
+        self.options = options
+        self.number = next(_session_numbers)
+        self.buffer = b""
+        self.logged_in = False
+        self.messages = []  # (uid, path, data with CRLF)
+        self.deleted = set()
+
+    # -- plumbing ---------------------------------------------------------------------------------
+    def log(self, text):
+        with _log_lock:
+            with open(os.path.join(self.options.logs, self.name + ".log"), "a") as f:
+                f.write("S%d %s\n" % (self.number, text))
+
+    def send(self, data):
+        if isinstance(data, str):
+            data = data.encode("latin-1")
+        if self.b.get("trickle"):
+            for i in range(0, len(data), 3):
+                self.sock.sendall(data[i:i + 3])
+                time.sleep(0.0005)
+        else:
+            self.sock.sendall(data)
+
+    def reply(self, line):
+        self.send(line + "\r\n")
+
+    def read_line(self):
+        while b"\n" not in self.buffer:
+            chunk = self.sock.recv(65536)
+            if not chunk:
+                raise Closed()
+            self.buffer += chunk
+            if len(self.buffer) > 1 << 20:
+                raise Closed()
+        line, self.buffer = self.buffer.split(b"\n", 1)
+        return line.rstrip(b"\r").decode("latin-1")
+
+    def stall(self):
+        """Says nothing more until the client gives up (or STALL_SECONDS pass)."""
+        self.log("stall")
+        self.sock.settimeout(STALL_SECONDS)
+        try:
+            while self.sock.recv(65536):
+                pass
+        except OSError:
+            pass
+        raise Closed()
+
+    def multiline(self, command, lines):
+        """Sends a multi-line answer, dot-stuffed, honouring stall_in/drop_in for COMMAND."""
+        body = b"".join((b"." + l if l.startswith(b".") else l) + b"\r\n" for l in lines) + b".\r\n"
+        if command in (self.b.get("stall_in"), self.b.get("drop_in")):
+            self.send(body[: max(1, len(body) // 2)])
+            if command == self.b.get("stall_in"):
+                self.stall()
+            self.log("dropped in " + command)
+            raise Closed()
+        self.send(body)
+        self.log("sent %s %d" % (command, len(body)))
+
+    # -- the dialogue ---------------------------------------------------------------------------------
+    def run(self):
+        self.log("connected")
+        try:
+            if self.b.get("implicit_tls"):
+                self.sock = self.options.contexts[self.b["implicit_tls"]].wrap_socket(self.sock, server_side=True)
+                self.log("tls")
+            self.greet()
+            while True:
+                line = self.read_line()
+                verb = line.split(" ", 1)[0].upper()
+                shown = "PASS ***" if verb == "PASS" else line
+                # "P": more commands had already arrived with this one (the client pipelined).
+                self.log(("P " if self.buffer else "C ") + shown)
+                # Before login, and always without PIPELINING, a command must wait for the answer
+                # to the previous one.
+                if self.buffer and (not self.logged_in or "PIPELINING" not in (self.b["capa"] or [])):
+                    self.log("pipelined " + verb)
+                    self.reply("-ERR wait for my answer")
+                    raise Closed()
+                if not self.handle(verb, line[len(verb) + 1:]):
+                    break
+        except (Closed, OSError, ssl.SSLError) as error:
+            if not isinstance(error, Closed):
+                self.log("error " + type(error).__name__)
+        finally:
+            self.log("closed")
+            try:
+                self.sock.close()
+            except OSError:
+                pass
+
+    def greet(self):
+        greeting = self.b.get("greeting")
+        if greeting == "stall":
+            self.stall()
+        if greeting == "endless":
+            self.log("endless line")
+            chunk = b"+OK " + b"a" * 65536
+            while True:
+                self.sock.sendall(chunk)
+                chunk = b"a" * 65536
+        if greeting == "endless-stall":
+            self.send(b"+OK " + b"a" * 30000)
+            self.stall()
+        self.reply("+OK test POP3 server ready")
+
+    def load_mailbox(self):
+        folder = os.path.join(self.options.mail, self.name)
+        self.messages = []
+        for name in sorted(os.listdir(folder)):
+            path = os.path.join(folder, name)
+            with open(path, "rb") as f:
+                data = f.read().replace(b"\r\n", b"\n").replace(b"\n", b"\r\n")
+            self.messages.append((name.split(".", 1)[0], path, data))
+
+    def message(self, argument):
+        try:
+            number = int(argument.split()[0])
+        except (ValueError, IndexError):
+            return None
+        if 1 <= number <= len(self.messages) and number not in self.deleted:
+            return number
+        return None
+
+    def handle(self, verb, argument):
+        b = self.b
+        if verb == "CAPA" and b["capa"] is not None:
+            self.reply("+OK capabilities follow")
+            self.multiline(verb, [c.encode() for c in b["capa"]])
+        elif verb == "STLS" and b.get("stls") and not self.logged_in:
+            if b["stls"] == "refuse":
+                self.reply("-ERR TLS is not available today")
+            elif b["stls"] == "inject":
+                # A man in the middle's trick: plain text that would be read as if it came via TLS.
+                self.reply("+OK begin TLS\r\n+OK injected")
+                self.log("injected")
+                self.sock = self.options.contexts["good"].wrap_socket(self.sock, server_side=True)
+            else:
+                self.reply("+OK begin TLS")
+                if self.buffer:
+                    self.log("plain text after STLS")
+                    raise Closed()
+                self.sock = self.options.contexts[b["stls"]].wrap_socket(self.sock, server_side=True)
+                self.log("tls")
+        elif verb == "USER" and not self.logged_in:
+            self.user = argument
+            self.reply("+OK send PASS")
+        elif verb == "PASS" and not self.logged_in:
+            if b.get("login_error"):
+                self.reply(b["login_error"])
+            elif getattr(self, "user", None) == USER and argument == PASSWORD:
+                self.load_mailbox()
+                self.logged_in = True
+                self.log("logged in")
+                self.reply("+OK logged in")
+            else:
+                self.reply("-ERR [AUTH] invalid user name or password")
+        elif verb == "QUIT":
+            for number in sorted(self.deleted):
+                uid, path, _ = self.messages[number - 1]
+                if os.path.exists(path):
+                    os.remove(path)
+                self.log("deleted " + uid)
+            self.reply("+OK bye")
+            return False
+        elif not self.logged_in:
+            self.reply("-ERR not logged in")
+        elif verb == "STAT":
+            live = [m for i, m in enumerate(self.messages, 1) if i not in self.deleted]
+            count = len(live) + b.get("stat_extra", 0)
+            self.reply(b.get("stat") or "+OK %d %d" % (count, sum(len(m[2]) for m in live)))
+        elif verb == "LIST":
+            self.reply("+OK list follows")
+            self.multiline(verb, [b"%d %d" % (i, len(m[2])) for i, m in enumerate(self.messages, 1)
+                                  if i not in self.deleted])
+        elif verb == "UIDL" and b["uidl"]:
+            if argument:
+                number = self.message(argument)
+                if number is None:
+                    self.reply("-ERR no such message")
+                else:
+                    self.reply("+OK %d %s" % (number, self.messages[number - 1][0]))
+            else:
+                self.reply("+OK uid list follows")
+                self.multiline(verb, [("%d %s" % (i, m[0])).encode() for i, m in enumerate(self.messages, 1)
+                                      if i not in self.deleted])
+        elif verb in ("TOP", "RETR") and (verb == "RETR" or b["top"]):
+            number = self.message(argument)
+            if number is None:
+                self.reply("-ERR no such message")
+            else:
+                data = self.messages[number - 1][2]
+                lines = data.split(b"\r\n")
+                if lines and lines[-1] == b"":
+                    lines.pop()
+                if verb == "TOP":
+                    try:
+                        body_lines = int(argument.split()[1])
+                    except (ValueError, IndexError):
+                        self.reply("-ERR TOP needs two arguments")
+                        return True
+                    end = lines.index(b"") if b"" in lines else len(lines)
+                    lines = lines[: end + 1 + body_lines]
+                self.reply("+OK message follows")
+                self.multiline(verb, lines)
+        elif verb == "DELE":
+            number = self.message(argument)
+            if number is None:
+                self.reply("-ERR no such message")
+            else:
+                self.deleted.add(number)
+                self.reply("+OK marked")
+        elif verb == "NOOP":
+            self.reply("+OK")
+        elif verb == "RSET":
+            self.deleted.clear()
+            self.reply("+OK")
+        else:
+            self.reply("-ERR unknown command")
+        return True
+
+
+def serve(listener, name, behaviour, options):
+    while True:
+        try:
+            sock, _ = listener.accept()
+        except OSError:
+            return
+        sock.settimeout(STALL_SECONDS + 60)
+        session = Session(sock, name, behaviour, options)
+        threading.Thread(target=session.run, daemon=True).start()
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--mail", required=True, help="folder with one mail folder per scenario")
+    parser.add_argument("--logs", required=True)
+    parser.add_argument("--certs", required=True, help="JSON: certificate name -> [cert, key]")
+    parser.add_argument("--tls-addresses", required=True, help="comma-separated, one per implicit-TLS scenario")
+    parser.add_argument("--ports", required=True, help="where to write the ports once listening")
+    options = parser.parse_args()
+    with open(options.certs) as f:
+        certs = json.load(f)
+    options.contexts = {}
+    for name, (cert, key) in certs.items():
+        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        context.load_cert_chain(cert, key)
+        options.contexts[name] = context
+    addresses = options.tls_addresses.split(",")
+    os.makedirs(options.logs, exist_ok=True)
+    ports = {}
+    threads = []
+    for name, behaviour in SCENARIOS.items():
+        os.makedirs(os.path.join(options.mail, name), exist_ok=True)
+        listener = socket.socket()
+        listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+        if "implicit_tls" in behaviour:
+            address = (addresses.pop(0), 995)
+        else:
+            address = ("127.0.0.1", 0)
+        listener.bind(address)
+        listener.listen(64)
+        ports[name] = [address[0], listener.getsockname()[1]]
+        threads.append(threading.Thread(target=serve, args=(listener, name, behaviour, options), daemon=True))
+    for thread in threads:
+        thread.start()
+    with open(options.ports + ".tmp", "w") as f:
+        json.dump(ports, f)
+    os.rename(options.ports + ".tmp", options.ports)
+    threading.Event().wait()
+
+
+if __name__ == "__main__":
+    main()
