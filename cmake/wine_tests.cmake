@@ -51,3 +51,22 @@ function(use_test_paths target)
                                                PROJECT_BINARY_DIR="${PROJECT_BINARY_DIR}"
                                                PROJECT_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 endfunction()
+
+# check_module_imports(target ALLOWED dll... [NO_WINPTHREADS])
+# After each link, fails the build when the module imports a DLL outside ALLOWED (or, with
+# NO_WINPTHREADS, carries winpthreads): see check_module_imports.cmake.
+function(check_module_imports target)
+  cmake_parse_arguments(C "NO_WINPTHREADS" "" "ALLOWED" ${ARGN})
+  find_program(MINGW_OBJDUMP NAMES i686-w64-mingw32-objdump objdump REQUIRED)
+  find_program(MINGW_NM NAMES i686-w64-mingw32-nm nm REQUIRED)
+  string(REPLACE ";" "," allowed "${C_ALLOWED}")
+  set(no_winpthreads OFF)
+  if(C_NO_WINPTHREADS)
+    set(no_winpthreads ON)
+  endif()
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${MINGW_OBJDUMP} -DNM=${MINGW_NM} -DFILE=$<TARGET_FILE:${target}>
+            -DALLOWED=${allowed} -DNO_WINPTHREADS=${no_winpthreads}
+            -P ${PROJECT_SOURCE_DIR}/cmake/check_module_imports.cmake
+    VERBATIM)
+endfunction()
