@@ -136,6 +136,19 @@ Failure MailClient::CheckOnce(const Account& account, std::size_t lineBudget, bo
   return Failure::kNone;
 }
 
+Failure MailClient::CommandOnListedMessage(const Account& account, const MessageIdentity& identity,
+                                           std::uint32_t listedNumber, const char* verb, const Deadline& deadline,
+                                           std::unique_ptr<Session>& session, StatusLine& status) {
+  if (Failure failure = Session::Open(connector_, account, deadline, session); failure != Failure::kNone) {
+    return failure;
+  }
+  std::uint32_t current = 0;
+  if (Failure failure = LocateMessage(*session, identity, listedNumber, current); failure != Failure::kNone) {
+    return failure;
+  }
+  return session->Command(verb + std::to_string(current), status);
+}
+
 Failure MailClient::Fetch(const Account& account, std::uint32_t number, FetchResult& result) {
   Deadline deadline(callBudget_);
   const AccountKey key = MakeAccountKey(account.host, account.user, account.port);
@@ -144,15 +157,9 @@ Failure MailClient::Fetch(const Account& account, std::uint32_t number, FetchRes
   memory_.ListedIdentity(key, number, identity);
 
   std::unique_ptr<Session> session;
-  if (Failure failure = Session::Open(connector_, account, deadline, session); failure != Failure::kNone) {
-    return failure;
-  }
-  std::uint32_t current = 0;
-  if (Failure failure = LocateMessage(*session, identity, number, current); failure != Failure::kNone) {
-    return failure;
-  }
   StatusLine status;
-  if (Failure failure = session->Command("RETR " + std::to_string(current), status); failure != Failure::kNone) {
+  if (Failure failure = CommandOnListedMessage(account, identity, number, "RETR ", deadline, session, status);
+      failure != Failure::kNone) {
     return failure;
   }
   if (!status.ok) return identity.kind == MessageIdentity::Kind::kNone ? Failure::kMessageGone : Failure::kCommandRefused;
@@ -179,15 +186,9 @@ Failure MailClient::Delete(const Account& account, std::uint32_t number) {
   if (!memory_.ListedIdentity(key, number, identity)) return Failure::kNotChecked;
 
   std::unique_ptr<Session> session;
-  if (Failure failure = Session::Open(connector_, account, deadline, session); failure != Failure::kNone) {
-    return failure;
-  }
-  std::uint32_t current = 0;
-  if (Failure failure = LocateMessage(*session, identity, number, current); failure != Failure::kNone) {
-    return failure;
-  }
   StatusLine status;
-  if (Failure failure = session->Command("DELE " + std::to_string(current), status); failure != Failure::kNone) {
+  if (Failure failure = CommandOnListedMessage(account, identity, number, "DELE ", deadline, session, status);
+      failure != Failure::kNone) {
     return failure;
   }
   if (!status.ok) return Failure::kCommandRefused;

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,11 @@ class MailClient {
  private:
   Failure CheckOnce(const Account& account, std::size_t lineBudget, bool mayAbandon, const Deadline& deadline,
                     CheckResult& result, bool& retry);
+  // Opens a session, finds the message the last check listed as `listedNumber` and sends `verb`
+  // ("RETR " or "DELE ") with its current number.
+  Failure CommandOnListedMessage(const Account& account, const MessageIdentity& identity, std::uint32_t listedNumber,
+                                 const char* verb, const Deadline& deadline, std::unique_ptr<Session>& session,
+                                 StatusLine& status);
 
   Connector& connector_;
   AccountMemory& memory_;
