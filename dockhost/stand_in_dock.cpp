@@ -99,7 +99,7 @@ void StandInDock::UnloadModule(const DockletModule* module) {
 
 DockletSlot* StandInDock::AddDocklet(const DockletModule& module, const char* settingsFile, const char* section,
                                      int x, int y) {
-  slots_.push_back(std::make_unique<DockletSlot>(*this, module, x, y));
+  slots_.push_back(std::make_unique<DockletSlot>(module, x, y));
   DockletSlot* slot = slots_.back().get();
   slot->Create(settingsFile, section);
   return slot;
@@ -143,8 +143,7 @@ bool StandInDock::PumpUntil(const std::function<bool()>& done, DWORD timeoutMill
 }
 
 // ---------------------------------------------------------------------------------------------------
-DockletSlot::DockletSlot(StandInDock& dock, const DockletModule& module, int x, int y)
-    : dock_(dock), module_(module), baseY_(y) {
+DockletSlot::DockletSlot(const DockletModule& module, int x, int y) : module_(module), baseY_(y) {
   window_ = CreateWindowExA(WS_EX_LAYERED | WS_EX_TOOLWINDOW | WS_EX_TOPMOST, kWindowClass, "Docklet", WS_POPUP, x, y,
                             kSlotWidth, kIconSize + kLabelHeight, nullptr, nullptr, GetModuleHandleA(nullptr), this);
   Repaint();

@@ -80,7 +80,7 @@ class StandInDock {
 // One docklet on the dock: its window (icon and label) and the instance pointer its module returned.
 class DockletSlot {
  public:
-  DockletSlot(StandInDock& dock, const DockletModule& module, int x, int y);
+  DockletSlot(const DockletModule& module, int x, int y);
   ~DockletSlot();
   DockletSlot(const DockletSlot&) = delete;
   DockletSlot& operator=(const DockletSlot&) = delete;
@@ -116,7 +116,6 @@ class DockletSlot {
   void Repaint();
   void DrawView(gdip::GpGraphics* graphics) const;
 
-  StandInDock& dock_;
   const DockletModule& module_;
   HWND window_ = nullptr;
   void* instance_ = nullptr;

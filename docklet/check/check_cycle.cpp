@@ -1,7 +1,5 @@
 #include "check_cycle.h"
 
-#include <cstring>
-
 #include "check_rules.h"
 #include "check_session.h"
 #include "host.h"

@@ -2,10 +2,24 @@
 
 #include <shellapi.h>
 
+#include <string>
+
 #include "check_cycle.h"
 #include "icon_composer.h"
 #include "instance.h"
 #include "sound_watch.h"
+
+namespace {
+
+// The folder of a program path, as the working directory to start it in ("" when it has none).
+std::string ProgramFolder(const char* program) {
+  std::string folder = program;
+  std::size_t cut = folder.find_last_of("\\/");
+  folder.erase(cut == std::string::npos ? 0 : cut + 1);
+  return folder;
+}
+
+}  // namespace
 
 void DispatchWindowMessage(DockletInstance& instance, UINT message, WPARAM wParam) {
   if (message != WM_TIMER) return;
@@ -15,13 +29,6 @@ void DispatchWindowMessage(DockletInstance& instance, UINT message, WPARAM wPara
     case kSoundWatchTimerId: ApplySoundRule(&instance); break;
     default: break;
   }
-}
-
-std::string ProgramFolder(const char* program) {
-  std::string folder = program;
-  std::size_t cut = folder.find_last_of("\\/");
-  folder.erase(cut == std::string::npos ? 0 : cut + 1);
-  return folder;
 }
 
 void HandleLeftClick(DockletInstance& instance) {

@@ -1,5 +1,8 @@
 // The check cycle end to end: the real postwren.dll, postwren.func and chimebox.func in the stand-in
 // dock, against Dovecot on loopback (tests/servers).
+// Winsock before anything that includes windows.h.
+#include <winsock2.h>
+
 #include <gtest/gtest.h>
 
 #include <cmath>

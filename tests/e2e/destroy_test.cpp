@@ -1,4 +1,7 @@
 // Destroying a docklet while its check waits for a server that never answers.
+// Winsock before anything that includes windows.h.
+#include <winsock2.h>
+
 #include <gtest/gtest.h>
 
 #include "dock_fixture.h"

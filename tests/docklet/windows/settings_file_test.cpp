@@ -70,8 +70,11 @@ TEST_F(SettingsFile, ReadAtCreationWrittenBackProtectedAndReadAgain) {
   auto* second = AddDocklet(saved.c_str(), "Docklet");
   EXPECT_STREQ(InstanceOf(second).accounts[0].password, "p\xE4ss=w0rd");
   second->Save(again.c_str(), "Docklet");
-  for (const std::string& key : keys)
-    if (key.rfind("MailPSW", 0) != 0) EXPECT_EQ(Value(again, key), Value(saved, key)) << key;
+  for (const std::string& key : keys) {
+    if (key.rfind("MailPSW", 0) != 0) {
+      EXPECT_EQ(Value(again, key), Value(saved, key)) << key;
+    }
+  }
 }
 
 TEST_F(SettingsFile, NoFileOrNoSectionReadsDefaults) {
