@@ -32,7 +32,12 @@ TEST_F(HostFunctions, TheRelativeFolderLoadsImagesOnceAFileNameIsAppended) {
   gdip::GdipGetImageWidth(image.Native(), &width);
   EXPECT_EQ(width, 128u);
 
-  // Relative to the dock's own folder, as settings may store them; nothing for a missing file.
+  // Relative to the dock's own folder (this test's), as settings may store them.
+  char relativeToDock[] = "..\\..\\docklet-folder\\images\\web_postwren_2.png";
+  msvc_image::Owned relativeImage(load(relativeToDock));
+  EXPECT_TRUE(relativeImage) << dock_->OwnFolder();
+
+  // Nothing for a missing file.
   const std::string relative = "missing-folder\\nothing.png";
   char missing[] = "Z:\\no\\such\\picture.png";
   EXPECT_EQ(load(missing), nullptr);
