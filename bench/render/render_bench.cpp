@@ -15,6 +15,7 @@
 #include "gdiplus_census.h"
 #include "gdiplus_flat.h"
 #include "icon_composer_variants.h"
+#include "image_pixels.h"
 #include "instance.h"
 #include "msvc_image.h"
 
@@ -24,12 +25,7 @@ namespace {
 // and loads pictures from files.
 msvc_image::Owned gShownIcon;
 
-std::wstring Widen(const std::string& text) {
-  std::wstring wide(text.size() + 1, L'\0');
-  const int length = MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, wide.data(), static_cast<int>(wide.size()));
-  wide.resize(length > 0 ? length - 1 : 0);
-  return wide;
-}
+using dockhost::Widen;
 
 }  // namespace
 
@@ -52,18 +48,7 @@ std::string ImagesFolder() {
   return folder + RENDER_BENCH_IMAGES_FROM_EXE + "\\";
 }
 
-std::vector<uint32_t> ShownPixels() {
-  std::vector<uint32_t> pixels(128 * 128);
-  auto* bitmap = static_cast<gdip::GpBitmap*>(gShownIcon.Native());
-  gdip::GpRect rect(0, 0, 128, 128);
-  gdip::BitmapData data{};
-  if (!bitmap || gdip::GdipBitmapLockBits(bitmap, &rect, gdip::ImageLockModeRead, PixelFormat32bppARGB, &data) != gdip::Ok)
-    return {};
-  for (int y = 0; y < 128; ++y)
-    memcpy(&pixels[y * 128], static_cast<const BYTE*>(data.Scan0) + y * data.Stride, 128 * 4);
-  gdip::GdipBitmapUnlockBits(bitmap, &data);
-  return pixels;
-}
+std::vector<uint32_t> ShownPixels() { return dockhost::ReadPixels(gShownIcon.Native()).argb; }
 
 double Now() {
   static LARGE_INTEGER frequency = [] {
