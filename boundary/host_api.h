@@ -34,8 +34,7 @@ using OnCreateFn = void*(__stdcall*)(HWND window, HINSTANCE module, char* settin
 using OnDestroyFn = void(__stdcall*)(void* instance, HWND window);
 using OnGetInformationFn = void(__stdcall*)(char* name, char* author, int* version, char* notes);
 using OnSaveFn = void(__stdcall*)(void* instance, char* settingsFile, char* settingsSection, BOOL forExport);
-using OnProcessMessageFn = LRESULT(__stdcall*)(void* instance, HWND window, UINT message, WPARAM wParam,
-                                              LPARAM lParam);
+using OnProcessMessageFn = LRESULT(__stdcall*)(void* instance, HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 using OnButtonClickFn = BOOL(__stdcall*)(void* instance, POINT* cursor, SIZE* dockletSize);
 
 // Buffers the dock passes to OnGetInformation.

@@ -5,21 +5,43 @@ extern "C" {
 // Returns the number of messages in the mailbox and fills `lines` with one NUL-terminated display line
 // per message (message 1 first, as many whole lines as fit). Returns -1 when the mailbox could not be
 // checked; `lines` then holds one line naming the reason.
-int __stdcall CheckMail(const char* host, const char* user, const char* password, int port, char* lines,
-                        int linesSize);
+int __stdcall CheckMail(const char* host, const char* user, const char* password, int port, char* lines, int linesSize);
 // Fills `text` with a readable text of message `number` (counted from 1 in CheckMail's order).
 // Returns 1 on success, anything else on failure.
-int __stdcall GetMail(const char* host, const char* user, const char* password, int port, int number,
-                      char* text, int textSize);
+int __stdcall GetMail(const char* host, const char* user, const char* password, int port, int number, char* text,
+                      int textSize);
 // Deletes message `number` on the server. Returns 1 when the server deleted it.
 int __stdcall DeleteMail(const char* host, const char* user, const char* password, int port, int number);
+
+// The same check as CheckMail, and `ids` receives one NUL-terminated identity per display line written to
+// `lines` (same order; POP3: the UIDL, or a digest of the headers where the server has no UIDL). Identities
+// are opaque, at most kMaxIdLength characters. When `ids` is too small, the later lines get no identity
+// (the docklet then can neither fetch nor delete them). Returns what CheckMail returns.
+int __stdcall CheckMailIds(const char* host, const char* user, const char* password, int port, char* lines,
+                           int linesSize, char* ids, int idsSize);
+// Fills `text` with a readable text of the message with identity `id`, found on the server afresh.
+// Returns 1 on success; 0 when no message on the server has that identity; -1 on any other failure.
+// On failure `text` holds one line naming the reason.
+int __stdcall GetMailById(const char* host, const char* user, const char* password, int port, const char* id,
+                          char* text, int textSize);
+// Deletes the message with identity `id`, verified on the server first; nothing else is ever deleted.
+// Returns 1 once the server confirmed the deletion; 0 when no message has that identity (nothing was
+// deleted); -1 on any other failure. On failure `reason` holds one line naming the reason.
+int __stdcall DeleteMailById(const char* host, const char* user, const char* password, int port, const char* id,
+                             char* reason, int reasonSize);
 }
 
 namespace mail_library_api {
 using CheckMailFn = decltype(&CheckMail);
 using GetMailFn = decltype(&GetMail);
 using DeleteMailFn = decltype(&DeleteMail);
+using CheckMailIdsFn = decltype(&CheckMailIds);
+using GetMailByIdFn = decltype(&GetMailById);
+using DeleteMailByIdFn = decltype(&DeleteMailById);
 constexpr const char kFileName[] = "postwren.func";
 constexpr int kListBufferSize = 32000;
 constexpr int kTextBufferSize = 32000;
+constexpr int kMaxIdLength = 70;
+constexpr int kIdBufferSize = 64 * 1024;
+constexpr int kReasonBufferSize = 512;
 }  // namespace mail_library_api

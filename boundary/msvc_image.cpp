@@ -28,14 +28,12 @@ const void* const kVtable[] = {reinterpret_cast<const void*>(&DisposeAndFree)};
 
 }  // namespace
 
-gdip::GpImage* NativeImage(ImageObject object) {
-  return object ? static_cast<const Layout*>(object)->native : nullptr;
-}
+gdip::GpImage* NativeImage(ImageObject object) { return object ? static_cast<const Layout*>(object)->native : nullptr; }
 
 void Delete(ImageObject object) {
   if (!object) return;
-  auto destructor = reinterpret_cast<ScalarDeletingDestructor>(
-      const_cast<void*>(static_cast<const Layout*>(object)->vtable[0]));
+  auto destructor =
+      reinterpret_cast<ScalarDeletingDestructor>(const_cast<void*>(static_cast<const Layout*>(object)->vtable[0]));
   destructor(object, 1u);
 }
 

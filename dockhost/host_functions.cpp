@@ -27,7 +27,8 @@ std::string Resolve(const std::string& path) {
 }
 
 void Record(HostCall call, HWND window, std::string text = {}, int value = 0, int imageIndex = -1) {
-  if (StandInDock* dock = StandInDock::Current()) dock->Recorder().Record({call, window, std::move(text), value, imageIndex});
+  if (StandInDock* dock = StandInDock::Current())
+    dock->Recorder().Record({call, window, std::move(text), value, imageIndex});
 }
 
 }  // namespace
@@ -105,9 +106,9 @@ __declspec(dllexport) void __stdcall DockletGetRelativeFolder(HWND window, char*
       // without the trailing separator, so that "\images\x.png" can be appended.
       result = slot->Module().folder;
       const std::string& own = dock->OwnFolder();
-      if (result.size() >= own.size() && CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, result.c_str(),
-                                                          static_cast<int>(own.size()), own.c_str(),
-                                                          static_cast<int>(own.size())) == CSTR_EQUAL)
+      if (result.size() >= own.size() &&
+          CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, result.c_str(), static_cast<int>(own.size()), own.c_str(),
+                         static_cast<int>(own.size())) == CSTR_EQUAL)
         result = result.substr(own.size());
       while (!result.empty() && (result.back() == '\\' || result.back() == '/')) result.pop_back();
     }

@@ -20,13 +20,20 @@ class Guard {
 
 const char* HostCallName(HostCall call) {
   switch (call) {
-    case HostCall::SetLabel: return "DockletSetLabel";
-    case HostCall::SetImage: return "DockletSetImage";
-    case HostCall::LoadImage: return "DockletLoadGDIPlusImage";
-    case HostCall::BrowseForImage: return "DockletBrowseForImage";
-    case HostCall::LockMouseEffect: return "DockletLockMouseEffect";
-    case HostCall::Attention: return "DockletDoAttentionAnimation";
-    case HostCall::GetRelativeFolder: return "DockletGetRelativeFolder";
+    case HostCall::SetLabel:
+      return "DockletSetLabel";
+    case HostCall::SetImage:
+      return "DockletSetImage";
+    case HostCall::LoadImage:
+      return "DockletLoadGDIPlusImage";
+    case HostCall::BrowseForImage:
+      return "DockletBrowseForImage";
+    case HostCall::LockMouseEffect:
+      return "DockletLockMouseEffect";
+    case HostCall::Attention:
+      return "DockletDoAttentionAnimation";
+    case HostCall::GetRelativeFolder:
+      return "DockletGetRelativeFolder";
   }
   return "?";
 }

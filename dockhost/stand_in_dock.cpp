@@ -9,7 +9,7 @@ namespace {
 
 constexpr int kIconSize = 128;
 constexpr int kLabelHeight = 22;
-constexpr int kSlotWidth = 200;  // wide enough for a label of a few words
+constexpr int kSlotWidth = 200;                 // wide enough for a label of a few words
 constexpr UINT_PTR kAttentionTimerId = 0x7D01;  // the dock's own timer on the docklet window
 constexpr char kWindowClass[] = "StandInDockDocklet";
 
@@ -91,14 +91,15 @@ const DockletModule* StandInDock::LoadModule(const std::string& modulePath) {
 }
 
 void StandInDock::UnloadModule(const DockletModule* module) {
-  auto it = std::find_if(modules_.begin(), modules_.end(), [module](const auto& owned) { return owned.get() == module; });
+  auto it =
+      std::find_if(modules_.begin(), modules_.end(), [module](const auto& owned) { return owned.get() == module; });
   if (it == modules_.end()) return;
   FreeLibrary((*it)->module);
   modules_.erase(it);
 }
 
-DockletSlot* StandInDock::AddDocklet(const DockletModule& module, const char* settingsFile, const char* section,
-                                     int x, int y) {
+DockletSlot* StandInDock::AddDocklet(const DockletModule& module, const char* settingsFile, const char* section, int x,
+                                     int y) {
   slots_.push_back(std::make_unique<DockletSlot>(module, x, y));
   DockletSlot* slot = slots_.back().get();
   slot->Create(settingsFile, section);
@@ -165,7 +166,8 @@ void DockletSlot::Create(const char* settingsFile, const char* section) {
 }
 
 void DockletSlot::Save(const char* settingsFile, const char* section) {
-  if (created_ && module_.onSave) module_.onSave(instance_, const_cast<char*>(settingsFile), const_cast<char*>(section), FALSE);
+  if (created_ && module_.onSave)
+    module_.onSave(instance_, const_cast<char*>(settingsFile), const_cast<char*>(section), FALSE);
 }
 
 void DockletSlot::Destroy() {
@@ -202,8 +204,8 @@ void DockletSlot::SetIcon(msvc_image::ImageObject image, bool takeOwnership) {
     // Not ours to keep: show a copy of what it looks like now.
     RecordedImage pixels = ReadPixels(msvc_image::NativeImage(image));
     gdip::GpBitmap* copy = nullptr;
-    if (pixels.width > 0 &&
-        gdip::GdipCreateBitmapFromScan0(pixels.width, pixels.height, 0, PixelFormat32bppARGB, nullptr, &copy) == gdip::Ok) {
+    if (pixels.width > 0 && gdip::GdipCreateBitmapFromScan0(pixels.width, pixels.height, 0, PixelFormat32bppARGB,
+                                                            nullptr, &copy) == gdip::Ok) {
       gdip::GpGraphics* graphics = nullptr;
       gdip::GdipGetImageGraphicsContext(copy, &graphics);
       gdip::GdipDrawImageRectI(graphics, msvc_image::NativeImage(image), 0, 0, pixels.width, pixels.height);
@@ -321,7 +323,8 @@ void DockletSlot::DrawView(gdip::GpGraphics* graphics) const {
     gdip::GpSolidFill* text = nullptr;
     gdip::GdipCreateSolidFill(0xFFFFFFFF, &text);
     std::wstring wide = Widen(label_);
-    gdip::RectF box(0.0f, static_cast<float>(kIconSize), static_cast<float>(kSlotWidth), static_cast<float>(kLabelHeight));
+    gdip::RectF box(0.0f, static_cast<float>(kIconSize), static_cast<float>(kSlotWidth),
+                    static_cast<float>(kLabelHeight));
     gdip::GdipDrawString(graphics, wide.c_str(), static_cast<INT>(wide.size()), font, &box, format, text);
     gdip::GdipDeleteBrush(text);
     gdip::GdipDeleteStringFormat(format);

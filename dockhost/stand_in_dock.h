@@ -51,8 +51,8 @@ class StandInDock {
 
   // Creates a docklet: its window, then OnCreate with the settings file and section (either may be
   // null, as for a docklet newly dropped on the dock). Returns the slot, owned by the dock.
-  DockletSlot* AddDocklet(const DockletModule& module, const char* settingsFile, const char* section,
-                          int x = 100, int y = 100);
+  DockletSlot* AddDocklet(const DockletModule& module, const char* settingsFile, const char* section, int x = 100,
+                          int y = 100);
   // OnDestroy, then the window goes. The slot pointer is invalid afterwards.
   void RemoveDocklet(DockletSlot* slot);
   const std::vector<std::unique_ptr<DockletSlot>>& Slots() const { return slots_; }

@@ -88,9 +88,8 @@ extern "C" int __stdcall GetMail(const char* host, const char* user, const char*
   pop3::Account account;
   pop3::Failure failure = pop3::Failure::kBadSettings;
   if (number >= 1 && MakeAccount(host, user, password, port, account)) {
-    failure = Guarded([&](pop3::MailClient& client) {
-      return client.Fetch(account, static_cast<std::uint32_t>(number), result);
-    });
+    failure = Guarded(
+        [&](pop3::MailClient& client) { return client.Fetch(account, static_cast<std::uint32_t>(number), result); });
   }
   if (failure != pop3::Failure::kNone) {
     pop3::WriteLine(pop3::ReasonText(failure), text, textSize);
@@ -103,8 +102,7 @@ extern "C" int __stdcall GetMail(const char* host, const char* user, const char*
 extern "C" int __stdcall DeleteMail(const char* host, const char* user, const char* password, int port, int number) {
   pop3::Account account;
   if (number < 1 || !MakeAccount(host, user, password, port, account)) return 0;
-  pop3::Failure failure = Guarded([&](pop3::MailClient& client) {
-    return client.Delete(account, static_cast<std::uint32_t>(number));
-  });
+  pop3::Failure failure =
+      Guarded([&](pop3::MailClient& client) { return client.Delete(account, static_cast<std::uint32_t>(number)); });
   return failure == pop3::Failure::kNone ? 1 : 0;
 }

@@ -11,13 +11,9 @@ Player g_player;
 
 }  // namespace
 
-extern "C" int __stdcall ChimePlaySound(const char* file, int repeat) {
-  return g_player.Play(file, repeat != 0);
-}
+extern "C" int __stdcall ChimePlaySound(const char* file, int repeat) { return g_player.Play(file, repeat != 0); }
 
-extern "C" void __stdcall StopSound(int handle) {
-  g_player.Stop(handle);
-}
+extern "C" void __stdcall StopSound(int handle) { g_player.Stop(handle); }
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID reserved) {
   if (reason == DLL_PROCESS_ATTACH) return g_player.Attach(module) ? TRUE : FALSE;

@@ -48,8 +48,8 @@ bool MciSound::Open(MciDevice device, const char* path, const char* alias) {
     open.lpstrAlias = uniqueAlias;
     open.dwStyle = WS_CHILD;
     open.hWndParent = window_;
-    error = mciSendCommandA(0, MCI_OPEN, flags | MCI_DGV_OPEN_PARENT | MCI_DGV_OPEN_WS,
-                            reinterpret_cast<DWORD_PTR>(&open));
+    error =
+        mciSendCommandA(0, MCI_OPEN, flags | MCI_DGV_OPEN_PARENT | MCI_DGV_OPEN_WS, reinterpret_cast<DWORD_PTR>(&open));
     if (!error) device_ = open.wDeviceID;
   }
   if (error || device_ == 0) return false;

@@ -88,8 +88,7 @@ bool Player::EnsureThread() {
   if (threadRunning_) return true;
   // The thread's own reference to this module, released by FreeLibraryAndExitThread.
   HMODULE reference = nullptr;
-  if (!GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<LPCSTR>(&ThreadMain),
-                          &reference)) {
+  if (!GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<LPCSTR>(&ThreadMain), &reference)) {
     return false;
   }
   HANDLE thread = CreateThread(nullptr, 0, ThreadMain, this, 0, nullptr);

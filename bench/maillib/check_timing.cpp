@@ -41,8 +41,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   HMODULE library = LoadLibraryA(argv[1]);
-  auto check = library ? reinterpret_cast<mail_library_api::CheckMailFn>(GetProcAddress(library, "CheckMail"))
-                       : nullptr;
+  auto check =
+      library ? reinterpret_cast<mail_library_api::CheckMailFn>(GetProcAddress(library, "CheckMail")) : nullptr;
   if (!check) {
     std::fprintf(stderr, "cannot load CheckMail from %s\n", argv[1]);
     return 1;

@@ -19,12 +19,12 @@ int32_t TotalMessageCount(const std::vector<MailAccount>& accounts);
 bool ApplyAccountAnswer(MailAccount& account, int32_t result, const char* lines, std::size_t linesSize);
 
 struct CheckConclusion {
-  bool startAnimation = false;  // restart the strip from frame 0 and (re)start the animation timer
-  bool attention = false;       // ask the dock for its attention animation
-  std::string newMailLabel;     // set when new mail arrived (empty otherwise)
-  bool stopAnimation = false;   // total 0: kill the animation timer
-  bool paintFirstFrame = false; // total 0 with the animation on: frame 0 again
-  bool paintStatic = false;     // animation off: the static picture for the total
+  bool startAnimation = false;   // restart the strip from frame 0 and (re)start the animation timer
+  bool attention = false;        // ask the dock for its attention animation
+  std::string newMailLabel;      // set when new mail arrived (empty otherwise)
+  bool stopAnimation = false;    // total 0: kill the animation timer
+  bool paintFirstFrame = false;  // total 0 with the animation on: frame 0 again
+  bool paintStatic = false;      // animation off: the static picture for the total
   std::string finalLabel;
 };
 

@@ -14,7 +14,10 @@ HMODULE PinModuleAt(const void* address) {
 
 CheckSession::CheckSession(std::vector<AccountQuery> queries, mail_library_api::CheckMailFn checkMail,
                            HWND notifyWindow, UINT notifyMessage)
-    : CheckExchange(std::move(queries)), checkMail_(checkMail), notifyWindow_(notifyWindow), notifyMessage_(notifyMessage) {}
+    : CheckExchange(std::move(queries)),
+      checkMail_(checkMail),
+      notifyWindow_(notifyWindow),
+      notifyMessage_(notifyMessage) {}
 
 CheckSession* CheckSession::Start(std::vector<AccountQuery> queries, mail_library_api::CheckMailFn checkMail,
                                   HWND notifyWindow, UINT notifyMessage) {

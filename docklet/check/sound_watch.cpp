@@ -8,7 +8,8 @@ void ApplySoundRule(DockletInstance* instance) {
   if (!instance) return;
   SoundPlayer& player = instance->soundPlayer;
   const int32_t total = TotalMessageCount(instance->accounts);
-  switch (DecideSound(total, instance->newMailArrived, player.library.Loaded(), instance->settings.sound, player.playing)) {
+  switch (
+      DecideSound(total, instance->newMailArrived, player.library.Loaded(), instance->settings.sound, player.playing)) {
     case SoundAction::Play:
       // The sound plays once per arrival; nothing repeats it.
       if (player.playSound) player.playing = player.playSound(instance->settings.soundFile, 0);

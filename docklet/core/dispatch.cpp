@@ -24,10 +24,17 @@ std::string ProgramFolder(const char* program) {
 void DispatchWindowMessage(DockletInstance& instance, UINT message, WPARAM wParam) {
   if (message != WM_TIMER) return;
   switch (wParam) {
-    case kAnimationTimerId: ComposeAnimationFrame(instance); break;
-    case kCheckTimerId: StartCheck(instance); break;
-    case kSoundWatchTimerId: ApplySoundRule(&instance); break;
-    default: break;
+    case kAnimationTimerId:
+      ComposeAnimationFrame(instance);
+      break;
+    case kCheckTimerId:
+      StartCheck(instance);
+      break;
+    case kSoundWatchTimerId:
+      ApplySoundRule(&instance);
+      break;
+    default:
+      break;
   }
 }
 

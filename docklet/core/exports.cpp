@@ -33,7 +33,12 @@ void* __stdcall OnCreate(HWND window, HINSTANCE module, char* settingsFile, char
 }
 
 void __stdcall OnDestroy(void* data, HWND) {
-  Guarded([&] { DestroyInstance(AsInstance(data)); return 0; }, 0);
+  Guarded(
+      [&] {
+        DestroyInstance(AsInstance(data));
+        return 0;
+      },
+      0);
 }
 
 void __stdcall OnGetInformation(char* name, char* author, int* version, char* notes) {
@@ -46,23 +51,35 @@ void __stdcall OnGetInformation(char* name, char* author, int* version, char* no
 void __stdcall OnSave(void* data, char* settingsFile, char* settingsSection, BOOL) {
   DockletInstance* instance = AsInstance(data);
   if (!instance || !settingsFile || !settingsSection) return;
-  Guarded([&] {
-    ProfileStore store(settingsFile, settingsSection);
-    DpapiProtector protector;
-    WriteSettings(store, protector, instance->settings, instance->labels, instance->accounts);
-    return 0;
-  }, 0);
+  Guarded(
+      [&] {
+        ProfileStore store(settingsFile, settingsSection);
+        DpapiProtector protector;
+        WriteSettings(store, protector, instance->settings, instance->labels, instance->accounts);
+        return 0;
+      },
+      0);
 }
 
 LRESULT __stdcall OnProcessMessage(void* data, HWND, UINT message, WPARAM wParam, LPARAM) {
   if (DockletInstance* instance = AsInstance(data))
-    Guarded([&] { DispatchWindowMessage(*instance, message, wParam); return 0; }, 0);
+    Guarded(
+        [&] {
+          DispatchWindowMessage(*instance, message, wParam);
+          return 0;
+        },
+        0);
   return 0;
 }
 
 BOOL __stdcall OnLeftButtonClick(void* data, POINT*, SIZE*) {
   if (DockletInstance* instance = AsInstance(data))
-    Guarded([&] { HandleLeftClick(*instance); return 0; }, 0);
+    Guarded(
+        [&] {
+          HandleLeftClick(*instance);
+          return 0;
+        },
+        0);
   return TRUE;
 }
 

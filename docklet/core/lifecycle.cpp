@@ -38,8 +38,7 @@ DockletInstance* CreateInstance(HWND window, HINSTANCE module, const char* setti
   if (settingsFile && settingsSection) {
     ProfileStore store(settingsFile, settingsSection);
     DpapiProtector protector;
-    ReadSettings(store, protector,
-                 {instance->settings, instance->labels, instance->accounts, instance->nextAccountId});
+    ReadSettings(store, protector, {instance->settings, instance->labels, instance->accounts, instance->nextAccountId});
   }
 
   instance->animationImage.Reset(host::LoadGdiPlusImage(settings.animationFile));

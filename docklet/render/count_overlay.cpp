@@ -14,7 +14,7 @@ void DrawOutlinedText(gdip::GpGraphics* graphics, int32_t red, int32_t green, in
                       const gdip::Rect& layoutRect, int withShadow, int32_t vAlignCode, int32_t hAlignCode) {
   wchar_t wideText[256];
   render::WidenText(text, 255, wideText, 256);
-  render::OutlinedText(red, green, blue, alpha, wideText, familyName, style, emSize, layoutRect, withShadow,
-                       vAlignCode, hAlignCode)
+  render::OutlinedText(red, green, blue, alpha, wideText, familyName, style, emSize, layoutRect, withShadow, vAlignCode,
+                       hAlignCode)
       .Paint(graphics);
 }

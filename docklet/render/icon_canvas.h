@@ -33,7 +33,7 @@ class IconCanvas {
   void HandTo(HWND docklet);
 
  private:
-  msvc_image::Owned image_;   // declared first: the graphics object on it is deleted before it
+  msvc_image::Owned image_;  // declared first: the graphics object on it is deleted before it
   GraphicsObject graphics_;
 };
 

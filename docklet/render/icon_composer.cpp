@@ -59,8 +59,8 @@ void ComposeAnimationFrame(DockletInstance& instance, OverlayObjects overlayObje
       if (!canvas) return;
       const FrameSquare source = SourceSquareOf(step.frame, geometry.frameEdge);
       gdip::GdipDrawImageRectRect(canvas.Graphics(), strip, 0.0f, 0.0f, static_cast<float>(kIconSize),
-                                  static_cast<float>(kIconSize), source.left, source.top, source.side,
-                                  source.side, unit, nullptr, nullptr, nullptr);
+                                  static_cast<float>(kIconSize), source.left, source.top, source.side, source.side,
+                                  unit, nullptr, nullptr, nullptr);
       instance.animationFrame = step.nextFrame;
     }
   }

@@ -41,8 +41,7 @@ OutlinedText::OutlinedText(int32_t red, int32_t green, int32_t blue, int32_t alp
   if (withShadow_) {
     const gdip::Rect shadowRect(layoutRect.X + kShadowOffset, layoutRect.Y + kShadowOffset, layoutRect.Width,
                                 layoutRect.Height);
-    gdip::GdipAddPathStringI(shadowPath_.Get(), text, -1, family_.Get(), style, emSize, &shadowRect,
-                             format_.Get());
+    gdip::GdipAddPathStringI(shadowPath_.Get(), text, -1, family_.Get(), style, emSize, &shadowRect, format_.Get());
   }
 }
 
@@ -53,9 +52,7 @@ void OutlinedText::Paint(gdip::GpGraphics* graphics) const {
 }
 
 PlainText::PlainText(const OverlayKey& key, const wchar_t* text, const wchar_t* familyName)
-    : withShadow_(key.shadow != 0),
-      xCoord_(key.xCoord),
-      yCoord_(key.yCoord) {
+    : withShadow_(key.shadow != 0), xCoord_(key.xCoord), yCoord_(key.yCoord) {
   wcsncpy(text_, text, 11);
   text_[11] = L'\0';
   gdip::GdipCreateSolidFill(ShadowArgb(key.alpha), shadowBrush_.Out());

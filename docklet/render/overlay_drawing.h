@@ -12,9 +12,9 @@ namespace render {
 // Alignment mode: glyph paths filled and outlined.
 class OutlinedText {
  public:
-  OutlinedText(int32_t red, int32_t green, int32_t blue, int32_t alpha, const wchar_t* text,
-               const wchar_t* familyName, int style, float emSize, const gdip::Rect& layoutRect, int withShadow,
-               int32_t vAlignCode, int32_t hAlignCode);
+  OutlinedText(int32_t red, int32_t green, int32_t blue, int32_t alpha, const wchar_t* text, const wchar_t* familyName,
+               int style, float emSize, const gdip::Rect& layoutRect, int withShadow, int32_t vAlignCode,
+               int32_t hAlignCode);
   // Shadow (fill only), then the text fill, then the black outline.
   void Paint(gdip::GpGraphics* graphics) const;
 

@@ -20,10 +20,14 @@ uint32_t ShadowArgb(int32_t alpha) { return (static_cast<uint32_t>(alpha) & 0xFF
 
 std::optional<int> StringAlignmentForCode(int32_t code) {
   switch (code) {
-    case 0: return 1;  // centre
-    case 1: return 0;  // top / left: near
-    case 2: return 2;  // bottom / right: far
-    default: return std::nullopt;
+    case 0:
+      return 1;  // centre
+    case 1:
+      return 0;  // top / left: near
+    case 2:
+      return 2;  // bottom / right: far
+    default:
+      return std::nullopt;
   }
 }
 
@@ -49,9 +53,9 @@ OverlayKey OverlayKeyOf(const DockletSettings& settings, int32_t total) {
 
 bool operator==(const OverlayKey& a, const OverlayKey& b) {
   return std::strcmp(a.fontName, b.fontName) == 0 && a.textSize == b.textSize && a.shadow == b.shadow &&
-         a.red == b.red && a.green == b.green && a.blue == b.blue && a.alpha == b.alpha &&
-         a.useCoords == b.useCoords && a.xCoord == b.xCoord && a.yCoord == b.yCoord && a.vAlign == b.vAlign &&
-         a.hAlign == b.hAlign && a.total == b.total;
+         a.red == b.red && a.green == b.green && a.blue == b.blue && a.alpha == b.alpha && a.useCoords == b.useCoords &&
+         a.xCoord == b.xCoord && a.yCoord == b.yCoord && a.vAlign == b.vAlign && a.hAlign == b.hAlign &&
+         a.total == b.total;
 }
 
 }  // namespace render

@@ -4,8 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
-constexpr std::size_t kPathSize = 260;       // 259 characters and the terminator
-constexpr std::size_t kFieldSize = 1024;     // account fields and label templates: 1023 characters
+constexpr std::size_t kPathSize = 260;    // 259 characters and the terminator
+constexpr std::size_t kFieldSize = 1024;  // account fields and label templates: 1023 characters
 constexpr std::size_t kHeaderListSize = 32000;
 constexpr int32_t kNewAccountPort = 110;     // an account made in the accounts dialog
 constexpr int32_t kMissingPortKeyPort = 31;  // an account whose MailPort key is missing from the file

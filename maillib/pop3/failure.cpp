@@ -4,28 +4,50 @@ namespace pop3 {
 
 const char* ReasonText(Failure failure) {
   switch (failure) {
-    case Failure::kNone: return "ok";
-    case Failure::kBadSettings: return "bad account settings";
-    case Failure::kUnreachable: return "server not reachable";
-    case Failure::kTimedOut: return "timed out";
-    case Failure::kConnectionLost: return "connection lost";
-    case Failure::kTlsFailed: return "secure connection failed";
-    case Failure::kTlsUnavailable: return "secure connection not available";
-    case Failure::kStartTlsRefused: return "server refused secure connection";
-    case Failure::kCertificateUntrusted: return "certificate not trusted";
-    case Failure::kCertificateExpired: return "certificate expired";
-    case Failure::kCertificateWrongName: return "certificate name mismatch";
-    case Failure::kLoginRejected: return "login rejected";
-    case Failure::kMailboxInUse: return "mailbox in use";
-    case Failure::kLoginDelay: return "login too soon, try later";
-    case Failure::kServerBusy: return "server busy";
-    case Failure::kServerError: return "server error";
-    case Failure::kProtocolError: return "protocol error";
-    case Failure::kCommandRefused: return "server refused the command";
-    case Failure::kMessageGone: return "message no longer on server";
-    case Failure::kNotChecked: return "mailbox not checked yet";
-    case Failure::kOutOfMemory: return "out of memory";
-    case Failure::kInternal: return "internal error";
+    case Failure::kNone:
+      return "ok";
+    case Failure::kBadSettings:
+      return "bad account settings";
+    case Failure::kUnreachable:
+      return "server not reachable";
+    case Failure::kTimedOut:
+      return "timed out";
+    case Failure::kConnectionLost:
+      return "connection lost";
+    case Failure::kTlsFailed:
+      return "secure connection failed";
+    case Failure::kTlsUnavailable:
+      return "secure connection not available";
+    case Failure::kStartTlsRefused:
+      return "server refused secure connection";
+    case Failure::kCertificateUntrusted:
+      return "certificate not trusted";
+    case Failure::kCertificateExpired:
+      return "certificate expired";
+    case Failure::kCertificateWrongName:
+      return "certificate name mismatch";
+    case Failure::kLoginRejected:
+      return "login rejected";
+    case Failure::kMailboxInUse:
+      return "mailbox in use";
+    case Failure::kLoginDelay:
+      return "login too soon, try later";
+    case Failure::kServerBusy:
+      return "server busy";
+    case Failure::kServerError:
+      return "server error";
+    case Failure::kProtocolError:
+      return "protocol error";
+    case Failure::kCommandRefused:
+      return "server refused the command";
+    case Failure::kMessageGone:
+      return "message no longer on server";
+    case Failure::kNotChecked:
+      return "mailbox not checked yet";
+    case Failure::kOutOfMemory:
+      return "out of memory";
+    case Failure::kInternal:
+      return "internal error";
   }
   return "unknown failure";
 }

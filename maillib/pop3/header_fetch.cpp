@@ -43,8 +43,7 @@ Failure FetchWithTop(Session& session, const std::vector<std::uint32_t>& numbers
   refusedAt = numbers.size();
   bool refused = false;
   return RunCommands(
-      session, numbers.size() - first,
-      [&](std::size_t i) { return NumberedCommand("TOP", numbers[first + i], " 0"); },
+      session, numbers.size() - first, [&](std::size_t i) { return NumberedCommand("TOP", numbers[first + i], " 0"); },
       [&](std::size_t i, bool& stop) -> Failure {
         StatusLine status;
         if (Failure failure = session.ReadStatus(status); failure != Failure::kNone) return failure;
@@ -71,8 +70,8 @@ Failure FetchWithTop(Session& session, const std::vector<std::uint32_t>& numbers
       });
 }
 
-Failure FetchWithRetr(Session& session, const std::vector<std::uint32_t>& numbers, std::size_t first,
-                      bool mayAbandon, const HeaderSink& sink, HeaderFetchOutcome& outcome) {
+Failure FetchWithRetr(Session& session, const std::vector<std::uint32_t>& numbers, std::size_t first, bool mayAbandon,
+                      const HeaderSink& sink, HeaderFetchOutcome& outcome) {
   int refusedInARow = 0;
   for (std::size_t i = first; i < numbers.size(); ++i) {
     StatusLine status;

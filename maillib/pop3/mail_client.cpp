@@ -65,8 +65,8 @@ Failure MailClient::Check(const Account& account, std::size_t lineBudget, CheckR
   }
 }
 
-Failure MailClient::CheckOnce(const Account& account, std::size_t lineBudget, bool mayAbandon,
-                              const Deadline& deadline, CheckResult& result, bool& retry) {
+Failure MailClient::CheckOnce(const Account& account, std::size_t lineBudget, bool mayAbandon, const Deadline& deadline,
+                              CheckResult& result, bool& retry) {
   retry = false;
   const AccountKey key = MakeAccountKey(account.host, account.user, account.port);
   std::unique_ptr<Session> session;
@@ -162,7 +162,8 @@ Failure MailClient::Fetch(const Account& account, std::uint32_t number, FetchRes
       failure != Failure::kNone) {
     return failure;
   }
-  if (!status.ok) return identity.kind == MessageIdentity::Kind::kNone ? Failure::kMessageGone : Failure::kCommandRefused;
+  if (!status.ok)
+    return identity.kind == MessageIdentity::Kind::kNone ? Failure::kMessageGone : Failure::kCommandRefused;
   std::string raw;
   bool cut = false;
   Failure failure = session->ReadLines(

@@ -23,8 +23,8 @@ struct CheckResult {
 };
 
 struct FetchResult {
-  std::string text;     // readable text in the system code page, CRLF line ends
-  bool cut = false;     // only the start of a huge message was downloaded
+  std::string text;  // readable text in the system code page, CRLF line ends
+  bool cut = false;  // only the start of a huge message was downloaded
 };
 
 // How much of a message GetMail downloads at most: the caller shows 32000 bytes of text.
@@ -34,8 +34,7 @@ constexpr std::chrono::seconds kCallBudget{300};
 
 class MailClient {
  public:
-  MailClient(Connector& connector, AccountMemory& memory,
-             std::chrono::steady_clock::duration callBudget = kCallBudget)
+  MailClient(Connector& connector, AccountMemory& memory, std::chrono::steady_clock::duration callBudget = kCallBudget)
       : connector_(connector), memory_(memory), callBudget_(callBudget) {}
 
   // Counts the messages and makes display lines for as many as fit in `lineBudget` bytes, each line

@@ -46,9 +46,7 @@ bool ParseNumber(std::string_view token, std::uint32_t most, std::uint32_t& valu
   return true;
 }
 
-bool Mentions(const std::string& upperText, const char* word) {
-  return upperText.find(word) != std::string::npos;
-}
+bool Mentions(const std::string& upperText, const char* word) { return upperText.find(word) != std::string::npos; }
 
 }  // namespace
 
@@ -98,11 +96,16 @@ Failure LoginFailure(const StatusLine& status) {
 void AddCapabilityLine(std::string_view line, Capabilities& capabilities) {
   std::string_view rest = line;
   std::string name = Upper(NextToken(rest));
-  if (name == "STLS") capabilities.stls = true;
-  else if (name == "TOP") capabilities.top = true;
-  else if (name == "UIDL") capabilities.uidl = true;
-  else if (name == "PIPELINING") capabilities.pipelining = true;
-  else if (name == "USER") capabilities.user = true;
+  if (name == "STLS")
+    capabilities.stls = true;
+  else if (name == "TOP")
+    capabilities.top = true;
+  else if (name == "UIDL")
+    capabilities.uidl = true;
+  else if (name == "PIPELINING")
+    capabilities.pipelining = true;
+  else if (name == "USER")
+    capabilities.user = true;
   else if (name == "SASL") {
     for (std::string_view mechanism = NextToken(rest); !mechanism.empty(); mechanism = NextToken(rest)) {
       if (Upper(mechanism) == "PLAIN") capabilities.saslPlain = true;

@@ -35,8 +35,7 @@ Failure Session::Open(Connector& connector, const Account& account, const Deadli
   if (Failure failure = CheckSettings(account); failure != Failure::kNone) return failure;
   bool implicitTls = account.port == kImplicitTlsPort;
   std::unique_ptr<Stream> stream;
-  if (Failure failure = connector.Connect(account.host, account.port, implicitTls, stream);
-      failure != Failure::kNone) {
+  if (Failure failure = connector.Connect(account.host, account.port, implicitTls, stream); failure != Failure::kNone) {
     return failure;
   }
   std::unique_ptr<Session> opened(new Session(std::move(stream), deadline));

@@ -29,8 +29,7 @@ class Connector {
   virtual ~Connector() = default;
   // Opens a connection to host:port; with `implicitTls` the TLS handshake and the certificate check
   // happen before this returns.
-  virtual Failure Connect(const std::string& host, int port, bool implicitTls,
-                          std::unique_ptr<Stream>& stream) = 0;
+  virtual Failure Connect(const std::string& host, int port, bool implicitTls, std::unique_ptr<Stream>& stream) = 0;
 };
 
 }  // namespace pop3

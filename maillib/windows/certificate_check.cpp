@@ -50,8 +50,8 @@ Failure CheckServerCertificate(CtxtHandle& context, const std::string& host) {
   chainPara.RequestedUsage.Usage.rgpszUsageIdentifier = usages;
   ChainContext chain;
   // The server's intermediate certificates come with it in its certificate's own store.
-  if (!CertGetCertificateChain(nullptr, server.context, nullptr, server.context->hCertStore, &chainPara, 0,
-                               nullptr, &chain.chain) ||
+  if (!CertGetCertificateChain(nullptr, server.context, nullptr, server.context->hCertStore, &chainPara, 0, nullptr,
+                               &chain.chain) ||
       !chain.chain) {
     return Failure::kCertificateUntrusted;
   }
@@ -75,7 +75,8 @@ Failure CheckServerCertificate(CtxtHandle& context, const std::string& host) {
   // still passes it.
   const DWORD trust = chain.chain->TrustStatus.dwErrorStatus;
   const DWORD timeFlags = CERT_TRUST_IS_NOT_TIME_VALID | CERT_TRUST_IS_NOT_TIME_NESTED;
-  const bool timeInvalid = (trust & CERT_TRUST_IS_NOT_TIME_VALID) || policy.dwError == static_cast<DWORD>(CERT_E_EXPIRED);
+  const bool timeInvalid =
+      (trust & CERT_TRUST_IS_NOT_TIME_VALID) || policy.dwError == static_cast<DWORD>(CERT_E_EXPIRED);
   const bool otherPolicyError = policy.dwError != 0 && policy.dwError != static_cast<DWORD>(CERT_E_EXPIRED) &&
                                 policy.dwError != static_cast<DWORD>(CERT_E_CN_NO_MATCH);
   if ((trust & ~timeFlags) != 0 || otherPolicyError) return Failure::kCertificateUntrusted;

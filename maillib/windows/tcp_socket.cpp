@@ -7,9 +7,7 @@ namespace {
 
 using pop3::Failure;
 
-Failure FailureOf(int error) {
-  return error == WSAETIMEDOUT ? Failure::kTimedOut : Failure::kConnectionLost;
-}
+Failure FailureOf(int error) { return error == WSAETIMEDOUT ? Failure::kTimedOut : Failure::kConnectionLost; }
 
 // Connects a non-blocking socket so that the wait can be bounded, then makes it blocking again with
 // timeouts on reads and writes.

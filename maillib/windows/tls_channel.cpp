@@ -67,8 +67,8 @@ Failure TlsChannel::Open(const std::string& host) {
   schannel.grbitEnabledProtocols = SP_PROT_TLS1_2_CLIENT;
   schannel.dwFlags = SCH_CRED_MANUAL_CRED_VALIDATION | SCH_CRED_NO_DEFAULT_CREDS | SCH_USE_STRONG_CRYPTO;
   TimeStamp expiry;
-  if (AcquireCredentialsHandleW(nullptr, const_cast<wchar_t*>(UNISP_NAME_W), SECPKG_CRED_OUTBOUND, nullptr,
-                                &schannel, nullptr, nullptr, &credentials_, &expiry) != SEC_E_OK) {
+  if (AcquireCredentialsHandleW(nullptr, const_cast<wchar_t*>(UNISP_NAME_W), SECPKG_CRED_OUTBOUND, nullptr, &schannel,
+                                nullptr, nullptr, &credentials_, &expiry) != SEC_E_OK) {
     return Failure::kTlsFailed;
   }
   haveCredentials_ = true;
@@ -89,8 +89,8 @@ Failure TlsChannel::Handshake(bool alreadyStarted) {
   if (!alreadyStarted) {
     SecBuffer out{0, SECBUFFER_TOKEN, nullptr};
     SecBufferDesc outDesc{SECBUFFER_VERSION, 1, &out};
-    SECURITY_STATUS status = InitializeSecurityContextW(&credentials_, nullptr, target, kContextFlags, 0, 0,
-                                                        nullptr, 0, &context_, &outDesc, &attributes, &expiry);
+    SECURITY_STATUS status = InitializeSecurityContextW(&credentials_, nullptr, target, kContextFlags, 0, 0, nullptr, 0,
+                                                        &context_, &outDesc, &attributes, &expiry);
     if (status != SEC_I_CONTINUE_NEEDED) return Failure::kTlsFailed;
     haveContext_ = true;
     if (Failure failure = SendToken(out); failure != Failure::kNone) return failure;
@@ -108,8 +108,8 @@ Failure TlsChannel::Handshake(bool alreadyStarted) {
     SecBufferDesc inDesc{SECBUFFER_VERSION, 2, in};
     SecBuffer out[2] = {{0, SECBUFFER_TOKEN, nullptr}, {0, SECBUFFER_ALERT, nullptr}};
     SecBufferDesc outDesc{SECBUFFER_VERSION, 2, out};
-    SECURITY_STATUS status = InitializeSecurityContextW(&credentials_, &context_, target, kContextFlags, 0, 0,
-                                                        &inDesc, 0, nullptr, &outDesc, &attributes, &expiry);
+    SECURITY_STATUS status = InitializeSecurityContextW(&credentials_, &context_, target, kContextFlags, 0, 0, &inDesc,
+                                                        0, nullptr, &outDesc, &attributes, &expiry);
     ContextBuffer alert{out[1].pvBuffer};
     if (status == SEC_E_INCOMPLETE_MESSAGE) {
       needMore = true;
@@ -181,11 +181,10 @@ Failure TlsChannel::Write(const char* data, std::size_t size) {
     std::size_t chunk = std::min<std::size_t>(size, sizes_.cbMaximumMessage);
     outgoing_.resize(sizes_.cbHeader + chunk + sizes_.cbTrailer);
     std::memcpy(outgoing_.data() + sizes_.cbHeader, data, chunk);
-    SecBuffer buffers[4] = {
-        {sizes_.cbHeader, SECBUFFER_STREAM_HEADER, outgoing_.data()},
-        {static_cast<unsigned long>(chunk), SECBUFFER_DATA, outgoing_.data() + sizes_.cbHeader},
-        {sizes_.cbTrailer, SECBUFFER_STREAM_TRAILER, outgoing_.data() + sizes_.cbHeader + chunk},
-        {0, SECBUFFER_EMPTY, nullptr}};
+    SecBuffer buffers[4] = {{sizes_.cbHeader, SECBUFFER_STREAM_HEADER, outgoing_.data()},
+                            {static_cast<unsigned long>(chunk), SECBUFFER_DATA, outgoing_.data() + sizes_.cbHeader},
+                            {sizes_.cbTrailer, SECBUFFER_STREAM_TRAILER, outgoing_.data() + sizes_.cbHeader + chunk},
+                            {0, SECBUFFER_EMPTY, nullptr}};
     SecBufferDesc desc{SECBUFFER_VERSION, 4, buffers};
     if (EncryptMessage(&context_, 0, &desc, 0) != SEC_E_OK) return Failure::kTlsFailed;
     std::size_t total = buffers[0].cbBuffer + buffers[1].cbBuffer + buffers[2].cbBuffer;

@@ -39,8 +39,8 @@ class TlsChannel {
   bool haveCredentials_ = false;
   bool haveContext_ = false;
   SecPkgContext_StreamSizes sizes_{};
-  std::vector<char> incoming_;     // received, not yet decrypted
-  std::vector<char> plaintext_;    // decrypted, not yet handed out
+  std::vector<char> incoming_;   // received, not yet decrypted
+  std::vector<char> plaintext_;  // decrypted, not yet handed out
   std::size_t plaintextBegin_ = 0;
   std::vector<char> outgoing_;
 };

@@ -34,8 +34,8 @@ DWORD WINAPI WarmUp(void* module) {
   schannel.dwFlags = SCH_CRED_MANUAL_CRED_VALIDATION | SCH_CRED_NO_DEFAULT_CREDS;
   CredHandle credentials;
   TimeStamp expiry;
-  if (AcquireCredentialsHandleW(nullptr, const_cast<wchar_t*>(UNISP_NAME_W), SECPKG_CRED_OUTBOUND, nullptr,
-                                &schannel, nullptr, nullptr, &credentials, &expiry) == SEC_E_OK) {
+  if (AcquireCredentialsHandleW(nullptr, const_cast<wchar_t*>(UNISP_NAME_W), SECPKG_CRED_OUTBOUND, nullptr, &schannel,
+                                nullptr, nullptr, &credentials, &expiry) == SEC_E_OK) {
     FreeCredentialsHandle(&credentials);
   }
   // The thread holds a reference to this library, so the docklet may unload it meanwhile.

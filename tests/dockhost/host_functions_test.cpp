@@ -14,9 +14,9 @@ Fn HostFunction(const char* name) {
 class HostFunctions : public DockFixture {};
 
 TEST_F(HostFunctions, AllSevenAreExportedUnderTheirPlainNames) {
-  for (const char* name : {host_api::kSetLabel, host_api::kSetImage, host_api::kLoadGdiPlusImage,
-                           host_api::kBrowseForImage, host_api::kLockMouseEffect, host_api::kDoAttentionAnimation,
-                           host_api::kGetRelativeFolder})
+  for (const char* name :
+       {host_api::kSetLabel, host_api::kSetImage, host_api::kLoadGdiPlusImage, host_api::kBrowseForImage,
+        host_api::kLockMouseEffect, host_api::kDoAttentionAnimation, host_api::kGetRelativeFolder})
     EXPECT_NE(GetProcAddress(GetModuleHandleA(nullptr), name), nullptr) << name;
 }
 

@@ -59,7 +59,8 @@ class CheckCycle : public DockFixture {
   }
   void Deliver(const char* user, int count) {
     for (int i = 0; i < count; ++i)
-      servers_.Deliver(user, test_servers::SimpleMessage("Ann Lee <ann@example.org>", "Note " + std::to_string(i), "Hi\r\n"));
+      servers_.Deliver(user,
+                       test_servers::SimpleMessage("Ann Lee <ann@example.org>", "Note " + std::to_string(i), "Hi\r\n"));
   }
   SettingsValues Account(int n, const char* name, int port, const char* user) const {
     return AccountKeys(n, name, servers_.Get("dovecot_host"), port, user, servers_.Get("scratch_password"));
@@ -152,7 +153,8 @@ TEST_F(CheckCycle, AFailedServerKeepsItsCountsAndIsNamedInTheLabel) {
   proxy.SetUp(false);
   Tick(slot, kCheckTimerId);
   ASSERT_TRUE(WaitForLabels(slot, 5));
-  EXPECT_EQ(NewLabels(slot, 3), (std::vector<std::string>{"Checking for new e-mails...", "3 new e-mails (failed: Inbox)"}));
+  EXPECT_EQ(NewLabels(slot, 3),
+            (std::vector<std::string>{"Checking for new e-mails...", "3 new e-mails (failed: Inbox)"}));
   EXPECT_EQ(instance.accounts[0].messageCount, 2);
   EXPECT_STREQ(instance.accounts[0].headerList, "Ann Lee - Note 0");
 

@@ -20,7 +20,9 @@ class Destroy : public DockFixture {
     WriteSettingsSection(file, "Docklet", values);
     return file;
   }
-  bool Loaded(const char* file) const { return GetModuleHandleA((test_paths::DockletFolder() + file).c_str()) != nullptr; }
+  bool Loaded(const char* file) const {
+    return GetModuleHandleA((test_paths::DockletFolder() + file).c_str()) != nullptr;
+  }
 
   SilentServer server_;
 };
@@ -54,10 +56,12 @@ TEST_F(Destroy, HundredCyclesLeaveNoThreadsOrHandlesBehind) {
     auto* slot = AddDocklet(settings.c_str(), "Docklet");
     // Every other docklet goes while its check waits, the others after it failed.
     if (round % 2) {
-      dock_->PumpUntil([&] {
-        server_.HangUp();
-        return Labels(slot).size() >= 2;
-      }, 5000);
+      dock_->PumpUntil(
+          [&] {
+            server_.HangUp();
+            return Labels(slot).size() >= 2;
+          },
+          5000);
     }
     dock_->RemoveDocklet(slot);
     server_.HangUp();

@@ -43,8 +43,8 @@ TEST_F(Dispatch, CtrlClickChecksEvenWhenTheClickWouldLaunch) {
   auto* slot = AddDocklet(settings.c_str(), "Docklet");
   ASSERT_TRUE(WaitForLabels(slot, 2));
   // An injected key shows in GetAsyncKeyState only while a window of this process is in front.
-  HWND front = CreateWindowExA(0, "STATIC", "front", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 100, nullptr,
-                               nullptr, nullptr, nullptr);
+  HWND front = CreateWindowExA(0, "STATIC", "front", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 100, nullptr, nullptr,
+                               nullptr, nullptr);
   SetForegroundWindow(front);
   SetFocus(front);
   dock_->PumpFor(100);

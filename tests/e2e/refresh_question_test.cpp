@@ -166,13 +166,11 @@ TEST_F(RefreshQuestion, TheDockMayDestroyTheDockletWhileTheQuestionWaits) {
     }
     return DefWindowProcA(window, message, wParam, lParam);
   };
-  WNDPROC previous = reinterpret_cast<WNDPROC>(
-      SetWindowLongPtrA(previewer, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(+procedure)));
+  WNDPROC previous =
+      reinterpret_cast<WNDPROC>(SetWindowLongPtrA(previewer, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(+procedure)));
   const HWND docklet = slot_->Window();
   {
-    QuestionAnswerer answerer(QuestionAnswerer::Answer::No, [&] {
-      SendMessageA(previewer, kDestroyNow, 0, 0);
-    });
+    QuestionAnswerer answerer(QuestionAnswerer::Answer::No, [&] { SendMessageA(previewer, kDestroyNow, 0, 0); });
     Tick(slot_, kCheckTimerId);
     ASSERT_TRUE(dock_->PumpUntil([&] { return slot_ == nullptr; }, 15000));
     dock_->PumpFor(500);

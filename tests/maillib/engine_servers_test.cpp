@@ -76,8 +76,7 @@ class EngineAgainstServers : public ::testing::Test {
     return log;
   }
 
-  pop3::CheckResult Check(const pop3::Account& account, Failure expected = Failure::kNone,
-                          std::size_t budget = 32000) {
+  pop3::CheckResult Check(const pop3::Account& account, Failure expected = Failure::kNone, std::size_t budget = 32000) {
     pop3::CheckResult result;
     EXPECT_EQ(client_.Check(account, budget, result), expected) << account.host << ":" << account.port;
     return result;
@@ -354,7 +353,9 @@ TEST_F(EngineAgainstServers, TrickyHeadersGiveBestEffortLines) {
     for (char c : line) EXPECT_GE(static_cast<unsigned char>(c), 0x20) << line;
   }
   // Windows-1252 stands in for the ANSI code page in this build.
-  EXPECT_EQ(result.lines[0], "J\xF6rg M\xFCller - Gr\xFC\xDF" "e aus K\xF6ln");
+  EXPECT_EQ(result.lines[0],
+            "J\xF6rg M\xFCller - Gr\xFC\xDF"
+            "e aus K\xF6ln");
   EXPECT_EQ(result.lines[2], "Caf\xE9 Owner - Price \x80 5");
   EXPECT_EQ(result.lines[3].find("Tokyo - "), 0u);
   EXPECT_NE(result.lines[3].find("?"), std::string::npos);

@@ -88,9 +88,9 @@ TEST(Stat, RejectsNegativeAbsurdAndGarbage) {
     std::uint32_t count;
   };
   const Case cases[] = {
-      {"0 0", true, 0},          {"3 1200", true, 3},          {"1000000 5", true, 1000000},
-      {"1000001 5", false, 0},   {"4000000000 0", false, 0},   {"99999999999999999999 0", false, 0},
-      {"-3 300", false, 0},      {"many messages", false, 0},  {"", false, 0},
+      {"0 0", true, 0},        {"3 1200", true, 3},         {"1000000 5", true, 1000000},
+      {"1000001 5", false, 0}, {"4000000000 0", false, 0},  {"99999999999999999999 0", false, 0},
+      {"-3 300", false, 0},    {"many messages", false, 0}, {"", false, 0},
       {"3x 10", false, 0},
   };
   for (const Case& c : cases) {

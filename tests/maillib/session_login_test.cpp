@@ -53,8 +53,9 @@ TEST(SessionLogin, EachKindOfServer) {
   const pop3::Deadline deadline(std::chrono::minutes(1));
   const std::string plainAuth = "AUTH PLAIN " + std::string("AGFubgBzM2NyZXQ=") + "\r\n";
   const LoginCase cases[] = {
-      {"stls then SASL PLAIN", 110, std::string("+OK hi\r\n") + kCapaWithStls + "+OK go\r\n<TLS>" + kCapaSecured + "+OK in\r\n",
-       Failure::kNone, Failure::kNone, "CAPA\r\nSTLS\r\nCAPA\r\n" + plainAuth},
+      {"stls then SASL PLAIN", 110,
+       std::string("+OK hi\r\n") + kCapaWithStls + "+OK go\r\n<TLS>" + kCapaSecured + "+OK in\r\n", Failure::kNone,
+       Failure::kNone, "CAPA\r\nSTLS\r\nCAPA\r\n" + plainAuth},
       {"stls without SASL: USER/PASS inside TLS", 110,
        std::string("+OK hi\r\n") + kCapaWithStls + "+OK go\r\n<TLS>" + kCapaPlain + "+OK\r\n+OK\r\n", Failure::kNone,
        Failure::kNone, "CAPA\r\nSTLS\r\nCAPA\r\nUSER ann\r\nPASS s3cret\r\n"},
@@ -66,8 +67,9 @@ TEST(SessionLogin, EachKindOfServer) {
       {"plain text injected after the STLS answer", 110,
        std::string("+OK hi\r\n") + kCapaWithStls + "+OK go\r\n+OK injected\r\n<TLS>", Failure::kNone,
        Failure::kProtocolError, "CAPA\r\nSTLS\r\n"},
-      {"no TLS offered, timestamp: APOP", 110, std::string("+OK hi <1896.697170952@dbc.mtview.ca.us>\r\n") + kCapaPlain + "+OK\r\n",
-       Failure::kNone, Failure::kNone, "CAPA\r\nAPOP ann " + std::string("220883b910ec2846f3624ece13e8293f") + "\r\n"},
+      {"no TLS offered, timestamp: APOP", 110,
+       std::string("+OK hi <1896.697170952@dbc.mtview.ca.us>\r\n") + kCapaPlain + "+OK\r\n", Failure::kNone,
+       Failure::kNone, "CAPA\r\nAPOP ann " + std::string("220883b910ec2846f3624ece13e8293f") + "\r\n"},
       {"no CAPA, no timestamp: USER/PASS", 110, "+OK hi\r\n-ERR what?\r\n+OK\r\n+OK\r\n", Failure::kNone,
        Failure::kNone, "CAPA\r\nUSER ann\r\nPASS s3cret\r\n"},
       {"implicit TLS on 995: SASL PLAIN, no STLS", 995, std::string("+OK hi\r\n") + kCapaSecured + "+OK in\r\n",
@@ -76,8 +78,9 @@ TEST(SessionLogin, EachKindOfServer) {
        Failure::kCertificateWrongName, ""},
       {"server asks for the SASL response again", 995, std::string("+OK hi\r\n") + kCapaSecured + "+ \r\n+OK in\r\n",
        Failure::kNone, Failure::kNone, "CAPA\r\n" + plainAuth + "AGFubgBzM2NyZXQ=\r\n"},
-      {"locked mailbox is not a bad password", 110, std::string("+OK hi\r\n") + kCapaPlain + "+OK\r\n-ERR [IN-USE] busy\r\n",
-       Failure::kNone, Failure::kMailboxInUse, "CAPA\r\nUSER ann\r\nPASS s3cret\r\n"},
+      {"locked mailbox is not a bad password", 110,
+       std::string("+OK hi\r\n") + kCapaPlain + "+OK\r\n-ERR [IN-USE] busy\r\n", Failure::kNone, Failure::kMailboxInUse,
+       "CAPA\r\nUSER ann\r\nPASS s3cret\r\n"},
       {"refusing greeting", 110, "-ERR [SYS/TEMP] go away\r\n", Failure::kNone, Failure::kServerBusy, ""},
       {"greeting that is not POP3", 110, "* OK IMAP4rev1\r\n", Failure::kNone, Failure::kProtocolError, ""},
   };

@@ -88,8 +88,8 @@ TEST_F(CountOverlay, AlignmentCodesPlaceTheCount) {
     Band vertical, horizontal;
   };
   const Case cases[] = {
-      {0, 0, Middle, Middle}, {1, 2, Near, Far},     {2, 1, Far, Near},  {2, 2, Far, Far},
-      {1, 0, Near, Middle},   {0, 2, Middle, Far},   {5, -1, Near, Near},  // unknown codes: near edges
+      {0, 0, Middle, Middle}, {1, 2, Near, Far},    {2, 1, Far, Near},   {2, 2, Far, Far},
+      {1, 0, Near, Middle},   {0, 2, Middle, Far},  {5, -1, Near, Near},  // unknown codes: near edges
       {-1, 0, Near, Middle},  {0, 3, Middle, Near},
   };
   SetCounts({7});

@@ -79,10 +79,9 @@ TEST_F(IconComposer, StaticPictureIsStretchedOverTheWholeCanvas) {
   struct Probe {
     int x, y, quadrant;
   };
-  const Probe probes[] = {{1, 1, 0},   {60, 1, 0},   {68, 1, 1},    {125, 1, 1},  {1, 58, 0},   {125, 58, 1},
-                          {1, 70, 2},  {60, 123, 2}, {68, 70, 3},   {124, 123, 3}, {32, 96, 2}, {96, 96, 3}};
-  for (const Probe& p : probes)
-    EXPECT_EQ(icon.At(p.x, p.y), quadrants[p.quadrant]) << p.x << "," << p.y;
+  const Probe probes[] = {{1, 1, 0},  {60, 1, 0},   {68, 1, 1},  {125, 1, 1},   {1, 58, 0},  {125, 58, 1},
+                          {1, 70, 2}, {60, 123, 2}, {68, 70, 3}, {124, 123, 3}, {32, 96, 2}, {96, 96, 3}};
+  for (const Probe& p : probes) EXPECT_EQ(icon.At(p.x, p.y), quadrants[p.quadrant]) << p.x << "," << p.y;
 }
 
 TEST_F(IconComposer, MissingPicturesHandOverATransparentCanvas) {
@@ -108,7 +107,8 @@ struct StripCase {
 class StripFrames : public IconComposer, public testing::WithParamInterface<StripCase> {
  protected:
   void SetUp() override {
-    LoadStrip(WriteFixture("strip.png", StripPicture(64, kFrameColours, GetParam().remainderColumns, kRemainderColour)));
+    LoadStrip(
+        WriteFixture("strip.png", StripPicture(64, kFrameColours, GetParam().remainderColumns, kRemainderColour)));
     SetCounts({});
   }
 };
@@ -137,7 +137,8 @@ TEST_P(StripFrames, AnimateOnceStopsTheTimerAfterThePassAndKeepsTheLastFrame) {
   EXPECT_TRUE(ShowsOnly(AnimationFrame(), kFrameColours[0]));
 }
 
-INSTANTIATE_TEST_SUITE_P(Strips, StripFrames, testing::Values(StripCase{"exact320x64", 0}, StripCase{"wider330x64", 10}),
+INSTANTIATE_TEST_SUITE_P(Strips, StripFrames,
+                         testing::Values(StripCase{"exact320x64", 0}, StripCase{"wider330x64", 10}),
                          [](const testing::TestParamInfo<StripCase>& info) { return std::string(info.param.name); });
 
 TEST_F(IconComposer, StripNarrowerThanHighRestartsAtItsLeftSquare) {

@@ -23,8 +23,8 @@ std::string Describe(const GdiPlusTally& tally) {
   std::string text;
   for (int i = 0; i < kGdiPlusKinds; ++i) {
     if (!tally.created[i] && !tally.deleted[i]) continue;
-    text += std::string(GdiPlusKindName(static_cast<GdiPlusKind>(i))) + " +" + std::to_string(tally.created[i]) +
-            " -" + std::to_string(tally.deleted[i]) + "; ";
+    text += std::string(GdiPlusKindName(static_cast<GdiPlusKind>(i))) + " +" + std::to_string(tally.created[i]) + " -" +
+            std::to_string(tally.deleted[i]) + "; ";
   }
   return text.empty() ? "nothing" : text;
 }
@@ -38,9 +38,7 @@ std::string Describe(const GdiPlusTally& tally) {
 class RenderResources : public RenderTest {
  protected:
   DockletSettings& Settings() { return Instance().settings; }
-  std::string Strip() {
-    return WriteFixture("strip.png", StripPicture(64, {0xFF102030u, 0xFF405060u, 0xFF708090u}));
-  }
+  std::string Strip() { return WriteFixture("strip.png", StripPicture(64, {0xFF102030u, 0xFF405060u, 0xFF708090u})); }
 };
 
 TEST_F(RenderResources, NoPathLeavesAGdiPlusObjectBehind) {
@@ -72,7 +70,8 @@ TEST_F(RenderResources, NoPathLeavesAGdiPlusObjectBehind) {
       Settings().useCoords = c.useCoords;
       Settings().animateOnce = c.animateOnce;
       SetCounts({c.count});
-      if (c.strip) LoadStrip(strip);
+      if (c.strip)
+        LoadStrip(strip);
       else {
         ScopedLock lock(Instance().animationLock);
         Instance().animationImage.Reset();

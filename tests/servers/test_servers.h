@@ -37,8 +37,8 @@ inline std::string SimpleMessage(const std::string& from, const std::string& sub
   static std::atomic<int> counter{0};
   return "From: " + from + "\r\nTo: Test User <user@example.org>\r\nSubject: " + subject +
          "\r\nDate: Mon, 05 Jan 2026 10:00:00 +0100\r\nMessage-ID: <" +
-         std::to_string(std::chrono::system_clock::now().time_since_epoch().count()) + "." +
-         std::to_string(counter++) + "@test.example>\r\n\r\n" + body;
+         std::to_string(std::chrono::system_clock::now().time_since_epoch().count()) + "." + std::to_string(counter++) +
+         "@test.example>\r\n\r\n" + body;
 }
 
 class Servers {
@@ -67,7 +67,9 @@ class Servers {
   std::string FaultHost(const std::string& scenario) const { return Get("fault_" + Key(scenario) + "_host"); }
   int FaultPort(const std::string& scenario) const { return Port("fault_" + Key(scenario) + "_port"); }
   // Everything the fault server logged for a scenario so far ("S4 C PASS ***" ...).
-  std::string FaultLog(const std::string& scenario) const { return ReadFile(Path("fault_logs") + "/" + scenario + ".log"); }
+  std::string FaultLog(const std::string& scenario) const {
+    return ReadFile(Path("fault_logs") + "/" + scenario + ".log");
+  }
   // The folder a scenario serves its messages from: one file per message, sorted by name.
   std::string FaultFolder(const std::string& scenario) const { return Path("fault_mail") + "/" + scenario; }
 

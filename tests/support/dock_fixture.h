@@ -25,7 +25,9 @@ class DockFixture : public ::testing::Test {
   static DockletInstance& InstanceOf(dockhost::DockletSlot* slot) {
     return *static_cast<DockletInstance*>(slot->Instance());
   }
-  std::vector<std::string> Labels(dockhost::DockletSlot* slot) const { return dock_->Recorder().Labels(slot->Window()); }
+  std::vector<std::string> Labels(dockhost::DockletSlot* slot) const {
+    return dock_->Recorder().Labels(slot->Window());
+  }
   // Pumps messages until the docklet's label history has `count` entries.
   bool WaitForLabels(dockhost::DockletSlot* slot, size_t count, DWORD timeout = 20000) {
     return dock_->PumpUntil([&] { return Labels(slot).size() >= count; }, timeout);

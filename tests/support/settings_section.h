@@ -20,6 +20,9 @@ inline SettingsValues AccountKeys(int n, const std::string& name, const std::str
   std::string shifted = password;
   for (char& c : shifted) c = static_cast<char>(static_cast<unsigned char>(c) + 7);
   const std::string i = std::to_string(n);
-  return {{"MailName" + i, name}, {"MailServer" + i, host}, {"MailUsername" + i, user},
-          {"MailPSW" + i, shifted}, {"MailPort" + i, std::to_string(port)}};
+  return {{"MailName" + i, name},
+          {"MailServer" + i, host},
+          {"MailUsername" + i, user},
+          {"MailPSW" + i, shifted},
+          {"MailPort" + i, std::to_string(port)}};
 }

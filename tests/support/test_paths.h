@@ -20,8 +20,8 @@ inline std::string DockletFolder() { return FromLinux(DOCKLET_OUTPUT_DIR) + "\\"
 inline std::string NewTempFolder(const char* prefix) {
   char base[MAX_PATH];
   GetTempPathA(MAX_PATH, base);
-  std::string folder = std::string(base) + prefix + "-" + std::to_string(GetCurrentProcessId()) + "-" +
-                       std::to_string(GetTickCount());
+  std::string folder =
+      std::string(base) + prefix + "-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(GetTickCount());
   for (int n = 0; !CreateDirectoryA(folder.c_str(), nullptr); ++n) folder += "x";
   return folder + "\\";
 }

@@ -23,8 +23,8 @@ TEST(CheckRules, AnAnswerReplacesCountAndLinesAndTellsARise) {
     bool rise;
     int32_t stored;
   };
-  const Case cases[] = {{0, 3, true, 3}, {3, 3, false, 3}, {5, 2, false, 2}, {2, 0, false, 0},
-                        {-5, -2, true, -2}, {4, kNoAnswer, false, 4}};
+  const Case cases[] = {{0, 3, true, 3},  {3, 3, false, 3},   {5, 2, false, 2},
+                        {2, 0, false, 0}, {-5, -2, true, -2}, {4, kNoAnswer, false, 4}};
   for (const Case& c : cases) {
     MailAccount account = WithCount(c.previous, "old line");
     const char lines[] = "Ann - Hi\0Bob - Lunch\0";
@@ -76,9 +76,18 @@ TEST(CheckRules, WhatAFinishedCheckDoes) {
       {1, true, false, false, {}, conclusion(false, false, "1 new e-mails", false, false, true, "1 new e-mails")},
       {-2, false, true, false, {}, conclusion(false, false, "", false, false, false, "-2 new e-mails")},
       // accounts that could not be checked are named in the final label only
-      {2, true, true, false, {"Work", "Home"},
+      {2,
+       true,
+       true,
+       false,
+       {"Work", "Home"},
        conclusion(true, false, "2 new e-mails", false, false, false, "2 new e-mails (failed: Work, Home)")},
-      {0, false, true, false, {"Work"}, conclusion(false, false, "", true, true, false, "no new e-mails (failed: Work)")},
+      {0,
+       false,
+       true,
+       false,
+       {"Work"},
+       conclusion(false, false, "", true, true, false, "no new e-mails (failed: Work)")},
   };
   for (const Case& c : cases) {
     DockletSettings settings = DefaultSettings();

@@ -160,12 +160,49 @@ TEST(Settings, EveryKeyWrittenInOrderAndReadBackEqual) {
   MemoryStore store;
   ReversingProtector protector;
   WriteSettings(store, protector, original.settings, original.labels, original.accounts);
-  const std::vector<std::string> expectedOrder = {
-      "LabelNoNewEmail", "LabelNewEmail", "LabelChecking", "Attention", "Animation", "Sound", "Emailviewer", "App",
-      "Animationfile", "Delay", "Once", "Soundfile", "AppToStart", "Params", "Img1file", "Img2file", "Font",
-      "Textsize", "Red", "Green", "Blue", "Alpha", "Shadow", "VAlign", "HAlign", "UseCoords", "XCoord", "YCoord",
-      "PosLeft", "PosRight", "PosTop", "PosBottom", "AccountsCount", "MailName1", "MailServer1", "MailUsername1",
-      "MailPSW1", "MailPort1", "MailName2", "MailServer2", "MailUsername2", "MailPSW2", "MailPort2"};
+  const std::vector<std::string> expectedOrder = {"LabelNoNewEmail",
+                                                  "LabelNewEmail",
+                                                  "LabelChecking",
+                                                  "Attention",
+                                                  "Animation",
+                                                  "Sound",
+                                                  "Emailviewer",
+                                                  "App",
+                                                  "Animationfile",
+                                                  "Delay",
+                                                  "Once",
+                                                  "Soundfile",
+                                                  "AppToStart",
+                                                  "Params",
+                                                  "Img1file",
+                                                  "Img2file",
+                                                  "Font",
+                                                  "Textsize",
+                                                  "Red",
+                                                  "Green",
+                                                  "Blue",
+                                                  "Alpha",
+                                                  "Shadow",
+                                                  "VAlign",
+                                                  "HAlign",
+                                                  "UseCoords",
+                                                  "XCoord",
+                                                  "YCoord",
+                                                  "PosLeft",
+                                                  "PosRight",
+                                                  "PosTop",
+                                                  "PosBottom",
+                                                  "AccountsCount",
+                                                  "MailName1",
+                                                  "MailServer1",
+                                                  "MailUsername1",
+                                                  "MailPSW1",
+                                                  "MailPort1",
+                                                  "MailName2",
+                                                  "MailServer2",
+                                                  "MailUsername2",
+                                                  "MailPSW2",
+                                                  "MailPort2"};
   EXPECT_EQ(store.writeOrder, expectedOrder);
   EXPECT_EQ(store.values["PosRight"], "300");
   EXPECT_EQ(store.values["PosBottom"], "400");
@@ -228,7 +265,8 @@ TEST(Settings, PasswordsAreStoredProtectedAndOlderShiftedOnesStillRead) {
 
 TEST(Settings, Base64) {
   const std::pair<std::string, std::string> cases[] = {
-      {"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {"foob", "Zm9vYg=="}, {std::string("\0\xFF", 2), "AP8="}};
+      {"", ""},        {"f", "Zg=="},        {"fo", "Zm8="},
+      {"foo", "Zm9v"}, {"foob", "Zm9vYg=="}, {std::string("\0\xFF", 2), "AP8="}};
   for (const auto& [bytes, text] : cases) {
     EXPECT_EQ(Base64Encode(bytes), text);
     std::string decoded;

@@ -74,8 +74,10 @@ TEST_F(Boundary, ImagesFromTheDockAreDeletedThroughTheirSlotAndCanvasesThroughTh
   ASSERT_GE(g_deletions.size(), 3u) << "the default images must be in the docklet folder";
   size_t stillHeld = 0;
   for (const auto& [object, flags] : g_deletions) {
-    if (flags.empty()) ++stillHeld;
-    else EXPECT_EQ(flags, (std::vector<unsigned>{1u}));
+    if (flags.empty())
+      ++stillHeld;
+    else
+      EXPECT_EQ(flags, (std::vector<unsigned>{1u}));
   }
   EXPECT_EQ(stillHeld, 1u) << "only the animation strip stays loaded while the docklet lives";
   dock_->RemoveDocklet(slot);

@@ -39,7 +39,8 @@ TEST_F(Lifecycle, NewlyDroppedDockletHasDefaultsAndChecksNoAccounts) {
 
 TEST_F(Lifecycle, WithoutSiblingLibrariesTheLabelSaysSoOnEveryCheck) {
   const std::string lonely = test_paths::NewTempFolder("lonely");
-  ASSERT_TRUE(CopyFileA((test_paths::DockletFolder() + "postwren.dll").c_str(), (lonely + "postwren.dll").c_str(), FALSE));
+  ASSERT_TRUE(
+      CopyFileA((test_paths::DockletFolder() + "postwren.dll").c_str(), (lonely + "postwren.dll").c_str(), FALSE));
   const dockhost::DockletModule* module = dock_->LoadModule(lonely + "postwren.dll");
   ASSERT_NE(module, nullptr);
   auto* slot = dock_->AddDocklet(*module, nullptr, nullptr);
@@ -90,7 +91,8 @@ TEST_F(Lifecycle, DestroyKillsTheTimers) {
   bool timerSeen = false;
   while (GetTickCount() - start < 1300) {
     while (PeekMessageA(&message, window, WM_TIMER, WM_TIMER, PM_REMOVE))
-      if (message.wParam == kSoundWatchTimerId || message.wParam == kCheckTimerId || message.wParam == kAnimationTimerId)
+      if (message.wParam == kSoundWatchTimerId || message.wParam == kCheckTimerId ||
+          message.wParam == kAnimationTimerId)
         timerSeen = true;
     Sleep(20);
   }

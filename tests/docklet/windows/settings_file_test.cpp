@@ -41,7 +41,8 @@ TEST_F(SettingsFile, ReadAtCreationWrittenBackProtectedAndReadAgain) {
   WriteFile(original,
             "[Docklet]\r\nLabelNewEmail=You have {new}\r\nAttention=2\r\nShadow=2\r\nDelay=80\r\nXCoord=-4\r\n"
             "Font=Liberation Serif\r\nAccountsCount=2\r\nMailName1=Work\r\nMailServer1=127.0.0.1\r\n"
-            "MailUsername1=ann\r\nMailPSW1=" + legacyPassword + "\r\nMailPort1=1\r\nMailName2=Spare\r\n");
+            "MailUsername1=ann\r\nMailPSW1=" +
+                legacyPassword + "\r\nMailPort1=1\r\nMailName2=Spare\r\n");
   auto* slot = AddDocklet(original.c_str(), "Docklet");
   DockletInstance& instance = InstanceOf(slot);
   EXPECT_STREQ(instance.labels.newMail, "You have {new}");

@@ -44,7 +44,8 @@ class MemoryStream : public pop3::Stream {
     return pop3::Failure::kNone;
   }
   pop3::Failure StartTls() override {
-    if (tlsResult_ != pop3::Failure::kNone || secured_) return tlsResult_ == pop3::Failure::kNone ? pop3::Failure::kTlsFailed : tlsResult_;
+    if (tlsResult_ != pop3::Failure::kNone || secured_)
+      return tlsResult_ == pop3::Failure::kNone ? pop3::Failure::kTlsFailed : tlsResult_;
     std::size_t marker = bytes_.find(kTlsStart, position_);
     if (marker != position_) return pop3::Failure::kTlsFailed;  // no handshake where the client expects one
     position_ += kTlsStart.size();

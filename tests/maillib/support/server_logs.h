@@ -82,7 +82,8 @@ inline bool DovecotSessionsEnded(const std::string& log, const std::string& user
   std::string line;
   while (std::getline(in, line)) {
     if (line.find("Login: user=<" + user + ">") != std::string::npos) ++logins;
-    if (line.find("pop3(" + user + ")") != std::string::npos && line.find("Disconnected: ") != std::string::npos) ++ends;
+    if (line.find("pop3(" + user + ")") != std::string::npos && line.find("Disconnected: ") != std::string::npos)
+      ++ends;
   }
   return logins == ends;
 }

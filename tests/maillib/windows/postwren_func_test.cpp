@@ -110,7 +110,9 @@ class PostwrenFunc : public ::testing::Test {
     std::string log = test_servers::Servers::ReadFile(servers_.Path(key));
     return offset < log.size() ? log.substr(offset) : std::string();
   }
-  std::size_t LogSize(const std::string& key) const { return test_servers::Servers::ReadFile(servers_.Path(key)).size(); }
+  std::size_t LogSize(const std::string& key) const {
+    return test_servers::Servers::ReadFile(servers_.Path(key)).size();
+  }
   // The log once every session of `user` has ended (Dovecot logs that just after the client left).
   std::string SettledLog(const std::string& key, const std::string& user) const {
     std::string log = test_servers::Servers::ReadFile(servers_.Path(key));
@@ -233,7 +235,9 @@ TEST_F(PostwrenFunc, DisplayLinesAreInTheAnsiCodePage) {
   ASSERT_EQ(result.lines.size(), 10u);
   for (const std::string& line : result.lines) EXPECT_LE(line.size(), 1123u);
   if (GetACP() == 1252) {
-    EXPECT_EQ(result.lines[0], "J\xF6rg M\xFCller - Gr\xFC\xDF" "e aus K\xF6ln");
+    EXPECT_EQ(result.lines[0],
+              "J\xF6rg M\xFCller - Gr\xFC\xDF"
+              "e aus K\xF6ln");
     EXPECT_EQ(result.lines[2], "Caf\xE9 Owner - Price \x80 5");
   }
   EXPECT_EQ(result.lines[3].find("Tokyo - ?"), 0u) << result.lines[3];
@@ -244,7 +248,10 @@ TEST_F(PostwrenFunc, GetMailGivesReadableTextCutToTheBuffer) {
   ASSERT_EQ(library_.GetMail(Dovecot("ann"), 2, text), 1);
   EXPECT_NE(text.find("Quarterly report"), std::string::npos) << text;
   if (GetACP() == 1252) {
-    EXPECT_NE(text.find("Gr\xFC\xDF" "e,"), std::string::npos) << text;
+    EXPECT_NE(text.find("Gr\xFC\xDF"
+                        "e,"),
+              std::string::npos)
+        << text;
   }
   EXPECT_NE(text.find("report.pdf"), std::string::npos) << text;
   EXPECT_EQ(text.find("JVBERi0"), std::string::npos) << "attachment data is not text";
@@ -260,7 +267,8 @@ TEST_F(PostwrenFunc, HugeMessageIsNotDownloadedWhole) {
   // 20 MB, far more than the socket buffers hold: if the library read it all the fault server would
   // log the whole answer as sent.
   std::string body;
-  for (int i = 0; body.size() < 20 * 1024 * 1024; ++i) body += "Line " + std::to_string(i) + " of a very long body.\r\n";
+  for (int i = 0; body.size() < 20 * 1024 * 1024; ++i)
+    body += "Line " + std::to_string(i) + " of a very long body.\r\n";
   std::string folder = servers_.FaultFolder("plain");
   std::string huge = folder + "/zz-huge.eml";
   { std::ofstream(huge, std::ios::binary) << test_servers::SimpleMessage("Big <big@example.org>", "Huge", body); }
@@ -284,7 +292,8 @@ TEST_F(PostwrenFunc, DeleteMailDeletesTheMessageTheLineShowedEvenAfterRenumberin
   const std::string user = "scratch2";
   servers_.ClearMailbox(user);
   for (const char* subject : {"first", "second", "third"}) {
-    servers_.Deliver(user, test_servers::SimpleMessage("Tester <t@example.org>", subject, std::string("Body ") + subject + "\r\n"));
+    servers_.Deliver(
+        user, test_servers::SimpleMessage("Tester <t@example.org>", subject, std::string("Body ") + subject + "\r\n"));
   }
   ASSERT_EQ(library_.CheckMail(Dovecot(user)).lines,
             (std::vector<std::string>{"Tester - first", "Tester - second", "Tester - third"}));
@@ -349,8 +358,6 @@ TEST_F(PostwrenFunc, StaysLoadedWithItsMemoryWhenTheDockletLetsGo) {
 }
 
 // Runs on its own (about 30 s): the Winsock read timeout ends a server that never answers.
-TEST_F(PostwrenFunc, StallTimesOut) {
-  EXPECT_EQ(library_.Failure(Fault("stall-greeting")), "timed out");
-}
+TEST_F(PostwrenFunc, StallTimesOut) { EXPECT_EQ(library_.Failure(Fault("stall-greeting")), "timed out"); }
 
 }  // namespace

@@ -118,8 +118,8 @@ bool Swap(void** slot, void* value) {
 }  // namespace
 
 const char* GdiPlusKindName(GdiPlusKind kind) {
-  static const char* const names[kGdiPlusKinds] = {"image", "graphics", "brush", "pen",
-                                                   "font family", "font", "path", "string format"};
+  static const char* const names[kGdiPlusKinds] = {"image",       "graphics", "brush", "pen",
+                                                   "font family", "font",     "path",  "string format"};
   return names[static_cast<int>(kind)];
 }
 
