@@ -1,0 +1,42 @@
+// The Windows handle kinds the modules own, each as a UniqueResource alias. Add a kind here, not a
+// hand-written owner class.
+#pragma once
+#include <windows.h>
+
+#include "unique_resource.h"
+
+namespace win {
+
+struct CloseHandleFn {
+  void operator()(HANDLE handle) const noexcept { ::CloseHandle(handle); }
+};
+struct CloseFileHandleFn {
+  static HANDLE Invalid() noexcept { return INVALID_HANDLE_VALUE; }
+  void operator()(HANDLE handle) const noexcept { ::CloseHandle(handle); }
+};
+struct FreeLibraryFn {
+  void operator()(HMODULE module) const noexcept { ::FreeLibrary(module); }
+};
+struct DestroyMenuFn {
+  void operator()(HMENU menu) const noexcept { ::DestroyMenu(menu); }
+};
+struct DeleteObjectFn {
+  void operator()(HGDIOBJ object) const noexcept { ::DeleteObject(object); }
+};
+struct DestroyWindowFn {
+  void operator()(HWND window) const noexcept { ::DestroyWindow(window); }
+};
+struct LocalFreeFn {
+  void operator()(HLOCAL memory) const noexcept { ::LocalFree(memory); }
+};
+
+using UniqueHandle = UniqueResource<HANDLE, CloseHandleFn>;          // threads, events, processes
+using UniqueFileHandle = UniqueResource<HANDLE, CloseFileHandleFn>;  // CreateFile results
+using UniqueModule = UniqueResource<HMODULE, FreeLibraryFn>;
+using UniqueMenu = UniqueResource<HMENU, DestroyMenuFn>;
+using UniqueFont = UniqueResource<HFONT, DeleteObjectFn>;
+using UniqueBitmap = UniqueResource<HBITMAP, DeleteObjectFn>;
+using UniqueWindow = UniqueResource<HWND, DestroyWindowFn>;
+using UniqueLocal = UniqueResource<HLOCAL, LocalFreeFn>;
+
+}  // namespace win
