@@ -43,6 +43,12 @@ wine_session_start() {
     wineserver -w
     touch "$WINEPREFIX/.prefix-ready"
   fi
+  # Wine's own fonts (fonts-wine) give "MS Sans Serif", the dialogs' font, the metrics of the one on
+  # Windows; other fonts stand in for it wider, and dialog texts come out cut. Debian's wine lists them
+  # in a new prefix but leaves the files out.
+  if [ -f /usr/share/wine/fonts/sserife.fon ] && [ ! -f "$WINEPREFIX/drive_c/windows/Fonts/sserife.fon" ]; then
+    cp /usr/share/wine/fonts/* "$WINEPREFIX/drive_c/windows/Fonts/"
+  fi
   wineserver -p
   wine wineboot >/dev/null 2>&1 </dev/null
   # Wine's desktop process quits with the last GUI program and restarts with the next one's stdout,

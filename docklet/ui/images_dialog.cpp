@@ -2,6 +2,8 @@
 
 #include <commdlg.h>
 
+#include <utility>
+
 #include "config_dialog_ids.h"
 #include "dialog_instance.h"
 #include "dialog_number.h"
@@ -65,9 +67,17 @@ void PaintPreview(HWND frame, const char* path) {
                              kPreviewSide);
 }
 
+// The dialog's own painting erases its children's areas, and each frame paints itself after it: both
+// are done first, so that the previews drawn then stay on screen.
 void PaintPreviews(HWND dialog, const DockletSettings& settings) {
-  PaintPreview(GetDlgItem(dialog, IDC_IMAGES_NO_MAIL_PREVIEW), settings.imageNoMail);
-  PaintPreview(GetDlgItem(dialog, IDC_IMAGES_NEW_MAIL_PREVIEW), settings.imageNewMail);
+  PAINTSTRUCT paint;
+  if (BeginPaint(dialog, &paint)) EndPaint(dialog, &paint);
+  for (auto [frameId, path] : {std::pair<int, const char*>{IDC_IMAGES_NO_MAIL_PREVIEW, settings.imageNoMail},
+                               std::pair<int, const char*>{IDC_IMAGES_NEW_MAIL_PREVIEW, settings.imageNewMail}}) {
+    HWND frame = GetDlgItem(dialog, frameId);
+    UpdateWindow(frame);
+    PaintPreview(frame, path);
+  }
 }
 
 // The dock's browser is owned by the docklet's window and writes the chosen path into `path`.
@@ -162,8 +172,9 @@ INT_PTR CALLBACK ImagesDialogProc(HWND dialog, UINT message, WPARAM wParam, LPAR
   DockletInstance* instance = dialog_instance::Of(dialog);
   switch (message) {
     case WM_PAINT:
-      if (instance) PaintPreviews(dialog, instance->settings);
-      return FALSE;
+      if (!instance) return FALSE;
+      PaintPreviews(dialog, instance->settings);
+      return TRUE;
     case WM_COMMAND:
       if (instance) return OnCommand(dialog, *instance, LOWORD(wParam));
       if (LOWORD(wParam) != IDOK) return FALSE;
