@@ -5,6 +5,7 @@
 #include "host.h"
 #include "icon_composer.h"
 #include "instance.h"
+#include "modal_dialog.h"
 #include "notify_window.h"
 #include "previewer_refresh.h"
 
@@ -35,10 +36,13 @@ const AccountQuery* QueryOf(const std::vector<AccountQuery>& queries, uint32_t a
   return nullptr;
 }
 
-void AskToRefreshPreviewer(DockletInstance& instance) {
-  if (MessageBoxA(instance.previewerWindow, "There are new e-mails.\nDo you want to refresh?", "New e-mails",
-                  MB_YESNO | MB_ICONQUESTION) == IDYES)
+// Returns false when the instance was destroyed while the question was open.
+bool AskToRefreshPreviewer(DockletInstance& instance) {
+  bool alive = true;
+  if (RunMessageBox(instance, instance.previewerWindow, "There are new e-mails.\nDo you want to refresh?",
+                    "New e-mails", MB_YESNO | MB_ICONQUESTION, alive) == IDYES)
     RefreshPreviewer(instance);
+  return alive;
 }
 
 void StartAnimation(DockletInstance& instance) {
@@ -50,15 +54,10 @@ void StartAnimation(DockletInstance& instance) {
 }
 
 // The steps after the last answer. Returns false when the instance was destroyed meanwhile (only
-// possible while the refresh question is open) and must not be touched any more.
+// possible while the refresh question is open; the record may be gone) and must not be touched any more.
 bool FinishCheck(DockletInstance& instance, CheckSession& session) {
   const int32_t total = TotalMessageCount(instance.accounts);
-  if (instance.newMailArrived && instance.previewerWindow) {
-    ++instance.nestedDispatch;
-    AskToRefreshPreviewer(instance);
-    --instance.nestedDispatch;
-    if (instance.destroyPending) return false;
-  }
+  if (instance.newMailArrived && instance.previewerWindow && !AskToRefreshPreviewer(instance)) return false;
   const CheckConclusion conclusion =
       ConcludeCheck(total, instance.newMailArrived, instance.settings, instance.labels, session.failedAccounts);
   if (conclusion.startAnimation) StartAnimation(instance);

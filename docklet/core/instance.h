@@ -44,6 +44,8 @@ struct DockletInstance {
   // destruction inside it tears everything down but leaves freeing the record to that handler.
   int nestedDispatch = 0;
   bool destroyPending = false;
+  // The context menu is on screen (a destruction meanwhile ends it).
+  bool menuOpen = false;
   HWND previewerWindow = nullptr;
   bool newMailArrived = false;
 

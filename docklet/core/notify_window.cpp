@@ -2,17 +2,14 @@
 
 #include "check_cycle.h"
 #include "instance.h"
-#include "lifecycle.h"
 
 namespace {
 
 LRESULT CALLBACK NotifyWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == kCheckProgressMessage) {
     auto* instance = reinterpret_cast<DockletInstance*>(GetWindowLongPtrA(window, GWLP_USERDATA));
-    if (instance && reinterpret_cast<LPARAM>(instance->worker) == lParam) {
-      HandleCheckProgress(*instance);
-      if (instance->destroyPending && instance->nestedDispatch == 0) FreeInstance(instance);
-    }
+    // A destruction inside the handler (the refresh question) frees the record when the question ends.
+    if (instance && reinterpret_cast<LPARAM>(instance->worker) == lParam) HandleCheckProgress(*instance);
     return 0;
   }
   return DefWindowProcA(window, message, wParam, lParam);

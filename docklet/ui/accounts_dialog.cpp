@@ -1,6 +1,6 @@
 #include "accounts_dialog.h"
 
-#include "config_dialog_ids.h"
+#include "resource_ids.h"
 #include "dialog_instance.h"
 #include "instance.h"
 

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "config_dialog_ids.h"
+#include "resource_ids.h"
 #include "dialog_instance.h"
 #include "file_chooser.h"
 #include "host.h"

@@ -3,24 +3,36 @@
 #include "accounts_dialog.h"
 #include "behaviour_dialog.h"
 #include "close_only_dialog.h"
-#include "config_dialog_ids.h"
 #include "images_dialog.h"
 #include "instance.h"
 #include "label_dialog.h"
+#include "modal_dialog.h"
+#include "resource_ids.h"
 
 namespace {
 
-void Show(DockletInstance& instance, int templateId, DLGPROC procedure, DockletInstance* parameter) {
-  DialogBoxParamA(instance.hInstance, MAKEINTRESOURCEA(templateId), instance.hwndDocklet, procedure,
-                  reinterpret_cast<LPARAM>(parameter));
-}
+LPARAM Parameter(DockletInstance* instance) { return reinterpret_cast<LPARAM>(instance); }
 
 }  // namespace
 
-void ShowAccountsDialog(DockletInstance& instance) { Show(instance, IDD_ACCOUNTS, AccountsDialogProc, &instance); }
-void ShowBehaviourDialog(DockletInstance& instance) { Show(instance, IDD_BEHAVIOUR, BehaviourDialogProc, &instance); }
-void ShowImagesDialog(DockletInstance& instance) { Show(instance, IDD_IMAGES, ImagesDialogProc, &instance); }
-void ShowLabelDialog(DockletInstance& instance) { Show(instance, IDD_LABEL, LabelDialogProc, &instance); }
-void ShowAboutDialog(DockletInstance& instance) { Show(instance, IDD_ABOUT, CloseOnlyDialogProc, nullptr); }
-void ShowSmtpDialog(DockletInstance& instance) { Show(instance, IDD_SMTP, CloseOnlyDialogProc, &instance); }
-void ShowBlacklistDialog(DockletInstance& instance) { Show(instance, IDD_BLACKLIST, CloseOnlyDialogProc, &instance); }
+bool ShowAccountsDialog(DockletInstance& instance) {
+  return RunModalDialog(instance, IDD_ACCOUNTS, AccountsDialogProc, Parameter(&instance));
+}
+bool ShowBehaviourDialog(DockletInstance& instance) {
+  return RunModalDialog(instance, IDD_BEHAVIOUR, BehaviourDialogProc, Parameter(&instance));
+}
+bool ShowImagesDialog(DockletInstance& instance) {
+  return RunModalDialog(instance, IDD_IMAGES, ImagesDialogProc, Parameter(&instance));
+}
+bool ShowLabelDialog(DockletInstance& instance) {
+  return RunModalDialog(instance, IDD_LABEL, LabelDialogProc, Parameter(&instance));
+}
+bool ShowAboutDialog(DockletInstance& instance) {
+  return RunModalDialog(instance, IDD_ABOUT, CloseOnlyDialogProc, Parameter(nullptr));
+}
+bool ShowSmtpDialog(DockletInstance& instance) {
+  return RunModalDialog(instance, IDD_SMTP, CloseOnlyDialogProc, Parameter(&instance));
+}
+bool ShowBlacklistDialog(DockletInstance& instance) {
+  return RunModalDialog(instance, IDD_BLACKLIST, CloseOnlyDialogProc, Parameter(&instance));
+}

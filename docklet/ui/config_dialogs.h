@@ -1,14 +1,15 @@
 // Opening the configuration dialogs and the About box from the context menu: each modal, from the
-// docklet module's own templates, owned by the docklet's window; their results are not used.
+// docklet module's own templates, owned by the docklet's window; their results are not used. Each
+// returns false when the instance was destroyed while the dialog was open.
 #pragma once
 
 struct DockletInstance;
 
-void ShowAccountsDialog(DockletInstance& instance);
-void ShowBehaviourDialog(DockletInstance& instance);
-void ShowImagesDialog(DockletInstance& instance);
-void ShowLabelDialog(DockletInstance& instance);
+bool ShowAccountsDialog(DockletInstance& instance);
+bool ShowBehaviourDialog(DockletInstance& instance);
+bool ShowImagesDialog(DockletInstance& instance);
+bool ShowLabelDialog(DockletInstance& instance);
 // The About box is given no instance; the SMTP and blacklist dialogs are given it and don't use it.
-void ShowAboutDialog(DockletInstance& instance);
-void ShowSmtpDialog(DockletInstance& instance);
-void ShowBlacklistDialog(DockletInstance& instance);
+bool ShowAboutDialog(DockletInstance& instance);
+bool ShowSmtpDialog(DockletInstance& instance);
+bool ShowBlacklistDialog(DockletInstance& instance);

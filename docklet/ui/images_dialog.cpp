@@ -4,7 +4,7 @@
 
 #include <utility>
 
-#include "config_dialog_ids.h"
+#include "resource_ids.h"
 #include "dialog_instance.h"
 #include "dialog_number.h"
 #include "gdiplus_objects.h"

@@ -6,7 +6,7 @@
 #include "silent_server.h"
 #include "test_servers.h"
 
-using namespace dialog_driver;
+using dialog_driver::WaitUntilGone;
 
 namespace {
 
@@ -32,24 +32,24 @@ class AccountsDialog : public ConfigDialogTest {
     for (const MailAccount& account : instance.accounts) names.push_back(account.name);
     return names;
   }
-  static std::vector<std::string> Fields(HWND dialog) {
-    return {Text(dialog, IDC_ACCOUNT_NAME), Text(dialog, IDC_ACCOUNT_HOST), Text(dialog, IDC_ACCOUNT_USERNAME),
-            Text(dialog, IDC_ACCOUNT_PASSWORD), Text(dialog, IDC_ACCOUNT_PORT)};
+  static std::vector<std::string> Fields(const Dialog& dialog) {
+    return {dialog.Text(IDC_ACCOUNT_NAME), dialog.Text(IDC_ACCOUNT_HOST), dialog.Text(IDC_ACCOUNT_USERNAME),
+            dialog.Text(IDC_ACCOUNT_PASSWORD), dialog.Text(IDC_ACCOUNT_PORT)};
   }
   using Strings = std::vector<std::string>;
 };
 
 TEST_F(AccountsDialog, WithNoAccountsSaveAndDeleteDoNothingAndOkOnlyCloses) {
   auto* slot = AddWithSettings({});
-  Open(slot, Entry::kAccounts, [&](HWND dialog) {
-    EXPECT_TRUE(ListItems(dialog, IDC_ACCOUNT_LIST).empty());
+  Open(slot, Entry::kAccounts, [&](const Dialog& dialog) {
+    EXPECT_TRUE(dialog.ListItems(IDC_ACCOUNT_LIST).empty());
     EXPECT_EQ(Fields(dialog), Strings(5, ""));
-    SetText(dialog, IDC_ACCOUNT_NAME, "typed");
-    Click(dialog, IDC_ACCOUNT_SAVE);
-    Click(dialog, IDC_ACCOUNT_DELETE);
-    EXPECT_TRUE(ListItems(dialog, IDC_ACCOUNT_LIST).empty());
-    Click(dialog, IDOK);
-    EXPECT_TRUE(WaitUntilGone(dialog));
+    dialog.SetText(IDC_ACCOUNT_NAME, "typed");
+    dialog.Click(IDC_ACCOUNT_SAVE);
+    dialog.Click(IDC_ACCOUNT_DELETE);
+    EXPECT_TRUE(dialog.ListItems(IDC_ACCOUNT_LIST).empty());
+    dialog.Click(IDOK);
+    EXPECT_TRUE(WaitUntilGone(dialog.Window()));
   });
   EXPECT_TRUE(InstanceOf(slot).accounts.empty());
 }
@@ -58,18 +58,18 @@ TEST_F(AccountsDialog, SelectingShowsTheAccountAndAddNewAppendsWithoutTouchingSe
   auto* slot = AddThreeAccounts();
   DockletInstance& instance = InstanceOf(slot);
   instance.accounts[1].port = -1;  // as a settings file may hold it
-  Open(slot, Entry::kAccounts, [&](HWND dialog) {
-    EXPECT_EQ(ListItems(dialog, IDC_ACCOUNT_LIST), Strings({"A", "B", "C"}));
-    EXPECT_EQ(ListSelection(dialog, IDC_ACCOUNT_LIST), -1);
-    ClickListItem(dialog, IDC_ACCOUNT_LIST, 1);
+  Open(slot, Entry::kAccounts, [&](const Dialog& dialog) {
+    EXPECT_EQ(dialog.ListItems(IDC_ACCOUNT_LIST), Strings({"A", "B", "C"}));
+    EXPECT_EQ(dialog.ListSelection(IDC_ACCOUNT_LIST), -1);
+    dialog.SelectListItem(IDC_ACCOUNT_LIST, 1);
     EXPECT_EQ(Fields(dialog), Strings({"B", "b.invalid", "userb", "pwb", "4294967295"}));
-    Click(dialog, IDC_ACCOUNT_ADD);
-    Click(dialog, IDC_ACCOUNT_ADD);
-    EXPECT_EQ(ListItems(dialog, IDC_ACCOUNT_LIST), Strings({"A", "B", "C", "New e-mailaccount", "New e-mailaccount"}));
-    EXPECT_EQ(ListSelection(dialog, IDC_ACCOUNT_LIST), 1);
-    EXPECT_EQ(Text(dialog, IDC_ACCOUNT_NAME), "B");
-    CloseBox(dialog);
-    EXPECT_TRUE(WaitUntilGone(dialog));
+    dialog.Click(IDC_ACCOUNT_ADD);
+    dialog.Click(IDC_ACCOUNT_ADD);
+    EXPECT_EQ(dialog.ListItems(IDC_ACCOUNT_LIST), Strings({"A", "B", "C", "New e-mailaccount", "New e-mailaccount"}));
+    EXPECT_EQ(dialog.ListSelection(IDC_ACCOUNT_LIST), 1);
+    EXPECT_EQ(dialog.Text(IDC_ACCOUNT_NAME), "B");
+    dialog.Close();
+    EXPECT_TRUE(WaitUntilGone(dialog.Window()));
   });
   ASSERT_EQ(Names(instance), Strings({"A", "B", "C", "New e-mailaccount", "New e-mailaccount"}));
   for (size_t i : {3u, 4u}) {
@@ -85,19 +85,19 @@ TEST_F(AccountsDialog, SaveCurrentReplacesTheEntryInPlaceAndClearsTheSelection) 
   auto* slot = AddThreeAccounts();
   DockletInstance& instance = InstanceOf(slot);
   const uint32_t idOfB = instance.accounts[1].accountId;
-  Open(slot, Entry::kAccounts, [&](HWND dialog) {
-    ClickListItem(dialog, IDC_ACCOUNT_LIST, 1);
-    SetText(dialog, IDC_ACCOUNT_NAME, "Bee");
-    SetText(dialog, IDC_ACCOUNT_HOST, "bee.invalid");
-    SetText(dialog, IDC_ACCOUNT_PORT, "995");
-    Click(dialog, IDC_ACCOUNT_SAVE);
-    EXPECT_EQ(ListItems(dialog, IDC_ACCOUNT_LIST), Strings({"A", "Bee", "C"}));
-    EXPECT_EQ(ListSelection(dialog, IDC_ACCOUNT_LIST), -1);
-    EXPECT_EQ(Text(dialog, IDC_ACCOUNT_NAME), "Bee") << "the fields keep their text";
+  Open(slot, Entry::kAccounts, [&](const Dialog& dialog) {
+    dialog.SelectListItem(IDC_ACCOUNT_LIST, 1);
+    dialog.SetText(IDC_ACCOUNT_NAME, "Bee");
+    dialog.SetText(IDC_ACCOUNT_HOST, "bee.invalid");
+    dialog.SetText(IDC_ACCOUNT_PORT, "995");
+    dialog.Click(IDC_ACCOUNT_SAVE);
+    EXPECT_EQ(dialog.ListItems(IDC_ACCOUNT_LIST), Strings({"A", "Bee", "C"}));
+    EXPECT_EQ(dialog.ListSelection(IDC_ACCOUNT_LIST), -1);
+    EXPECT_EQ(dialog.Text(IDC_ACCOUNT_NAME), "Bee") << "the fields keep their text";
     // With nothing selected OK saves nothing.
-    SetText(dialog, IDC_ACCOUNT_NAME, "typed after saving");
-    Click(dialog, IDOK);
-    EXPECT_TRUE(WaitUntilGone(dialog));
+    dialog.SetText(IDC_ACCOUNT_NAME, "typed after saving");
+    dialog.Click(IDOK);
+    EXPECT_TRUE(WaitUntilGone(dialog.Window()));
   });
   EXPECT_EQ(Names(instance), Strings({"A", "Bee", "C"}));
   EXPECT_STREQ(instance.accounts[1].host, "bee.invalid");
@@ -108,15 +108,15 @@ TEST_F(AccountsDialog, SaveCurrentReplacesTheEntryInPlaceAndClearsTheSelection) 
 TEST_F(AccountsDialog, DeleteCurrentOfTheFirstLeavesTheFieldsShowingItAndSaveThenDoesNothing) {
   auto* slot = AddThreeAccounts();
   DockletInstance& instance = InstanceOf(slot);
-  Open(slot, Entry::kAccounts, [&](HWND dialog) {
-    ClickListItem(dialog, IDC_ACCOUNT_LIST, 0);
-    Click(dialog, IDC_ACCOUNT_DELETE);
-    EXPECT_EQ(ListItems(dialog, IDC_ACCOUNT_LIST), Strings({"B", "C"}));
-    EXPECT_EQ(ListSelection(dialog, IDC_ACCOUNT_LIST), -1);
+  Open(slot, Entry::kAccounts, [&](const Dialog& dialog) {
+    dialog.SelectListItem(IDC_ACCOUNT_LIST, 0);
+    dialog.Click(IDC_ACCOUNT_DELETE);
+    EXPECT_EQ(dialog.ListItems(IDC_ACCOUNT_LIST), Strings({"B", "C"}));
+    EXPECT_EQ(dialog.ListSelection(IDC_ACCOUNT_LIST), -1);
     EXPECT_EQ(Fields(dialog), Strings({"A", "a.invalid", "usera", "pwa", "111"}));
-    Click(dialog, IDC_ACCOUNT_SAVE);
-    EXPECT_EQ(ListItems(dialog, IDC_ACCOUNT_LIST), Strings({"B", "C"}));
-    CloseBox(dialog);
+    dialog.Click(IDC_ACCOUNT_SAVE);
+    EXPECT_EQ(dialog.ListItems(IDC_ACCOUNT_LIST), Strings({"B", "C"}));
+    dialog.Close();
   });
   EXPECT_EQ(Names(instance), Strings({"B", "C"}));
   EXPECT_STREQ(instance.accounts[0].host, "b.invalid");
@@ -126,13 +126,13 @@ TEST_F(AccountsDialog, OkSavesTheSelectedAccountCuttingLongTextAndReadingAnEmpty
   auto* slot = AddThreeAccounts();
   DockletInstance& instance = InstanceOf(slot);
   const std::string longName(2000, 'n');
-  Open(slot, Entry::kAccounts, [&](HWND dialog) {
-    ClickListItem(dialog, IDC_ACCOUNT_LIST, 2);
-    SetText(dialog, IDC_ACCOUNT_NAME, longName);
-    SetText(dialog, IDC_ACCOUNT_PASSWORD, "new secret");
-    SetText(dialog, IDC_ACCOUNT_PORT, "");
-    Click(dialog, IDOK);
-    EXPECT_TRUE(WaitUntilGone(dialog));
+  Open(slot, Entry::kAccounts, [&](const Dialog& dialog) {
+    dialog.SelectListItem(IDC_ACCOUNT_LIST, 2);
+    dialog.SetText(IDC_ACCOUNT_NAME, longName);
+    dialog.SetText(IDC_ACCOUNT_PASSWORD, "new secret");
+    dialog.SetText(IDC_ACCOUNT_PORT, "");
+    dialog.Click(IDOK);
+    EXPECT_TRUE(WaitUntilGone(dialog.Window()));
   });
   const std::string stored = instance.accounts[2].name;
   EXPECT_EQ(stored.size(), 1023u);
@@ -144,29 +144,25 @@ TEST_F(AccountsDialog, OkSavesTheSelectedAccountCuttingLongTextAndReadingAnEmpty
 TEST_F(AccountsDialog, EscapeLeavesItOpenAndTheCloseBoxDropsTheTypedFields) {
   auto* slot = AddThreeAccounts();
   DockletInstance& instance = InstanceOf(slot);
-  Open(slot, Entry::kAccounts, [&](HWND dialog) {
-    ClickListItem(dialog, IDC_ACCOUNT_LIST, 0);
-    SetText(dialog, IDC_ACCOUNT_NAME, "typed");
-    PressKey(dialog, VK_ESCAPE);
-    EXPECT_TRUE(IsWindowVisible(dialog)) << "Escape does not close";
-    CloseBox(dialog);
-    EXPECT_TRUE(WaitUntilGone(dialog));
+  Open(slot, Entry::kAccounts, [&](const Dialog& dialog) {
+    dialog.SelectListItem(IDC_ACCOUNT_LIST, 0);
+    dialog.SetText(IDC_ACCOUNT_NAME, "typed");
+    dialog.PressEscape();
+    EXPECT_TRUE(dialog.Valid()) << "Escape does not close";
+    dialog.Close();
+    EXPECT_TRUE(WaitUntilGone(dialog.Window()));
   });
   EXPECT_EQ(Names(instance), Strings({"A", "B", "C"}));
 }
 
 TEST_F(AccountsDialog, AnAddedAccountIsWrittenByTheNextSave) {
   auto* slot = AddThreeAccounts();
-  Open(slot, Entry::kAccounts, [&](HWND dialog) {
-    Click(dialog, IDC_ACCOUNT_ADD);
-    CloseBox(dialog);
+  Open(slot, Entry::kAccounts, [&](const Dialog& dialog) {
+    dialog.Click(IDC_ACCOUNT_ADD);
+    dialog.Close();
   });
   slot->Save(settingsFile_.c_str(), "Docklet");
-  auto read = [&](const char* key) {
-    char value[256] = {};
-    GetPrivateProfileStringA("Docklet", key, "(missing)", value, sizeof value, settingsFile_.c_str());
-    return std::string(value);
-  };
+  auto read = [&](const char* key) { return ReadKey(key); };
   EXPECT_EQ(read("AccountsCount"), "4");
   EXPECT_EQ(read("MailName4"), "New e-mailaccount");
   EXPECT_EQ(read("MailServer4"), "");
@@ -191,12 +187,12 @@ TEST_F(AccountsDialog, AnAccountDeletedWhileItsServerIsAskedGetsNoAnswer) {
   DockletInstance& instance = InstanceOf(slot);
   ASSERT_TRUE(dock_->PumpUntil([&] { return slow.Connections() == 1; }, 5000));
 
-  Open(slot, Entry::kAccounts, [&](HWND dialog) {
-    ClickListItem(dialog, IDC_ACCOUNT_LIST, 0);
-    Click(dialog, IDC_ACCOUNT_DELETE);
+  Open(slot, Entry::kAccounts, [&](const Dialog& dialog) {
+    dialog.SelectListItem(IDC_ACCOUNT_LIST, 0);
+    dialog.Click(IDC_ACCOUNT_DELETE);
     // The deleted account's server fails now; the check goes on with the other account.
     slow.HangUp();
-    Click(dialog, IDOK);
+    dialog.Click(IDOK);
   });
   ASSERT_TRUE(dock_->PumpUntil([&] { return instance.worker == nullptr; }, 20000));
   ASSERT_EQ(instance.accounts.size(), 1u);

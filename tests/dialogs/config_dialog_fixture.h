@@ -5,17 +5,21 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
-#include "config_dialog_ids.h"
-#include "dialog_driver_config.h"
+#include "dialog_driver.h"
 #include "dock_fixture.h"
+#include "resource_ids.h"
 #include "settings_section.h"
+
+using dialog_driver::Dialog;
 
 // The menu entries that open a dialog.
 enum class Entry { kAccounts, kBehaviour, kImages, kLabel, kAbout, kSmtp, kBlacklist };
 
 struct EntryInfo {
   const char* name;
+  std::vector<std::string> menuPath;  // item texts, from the main menu down
   const char* caption;
 };
 EntryInfo InfoOf(Entry entry);
@@ -28,20 +32,23 @@ class ConfigDialogTest : public DockFixture {
   dockhost::DockletSlot* AddWithSettings(const SettingsValues& values);
   // Right-clicks the docklet, chooses the entry in the menu and runs `user` on the dialog it opens,
   // from a second thread; returns when the right click has returned.
-  void Open(dockhost::DockletSlot* slot, Entry entry, const std::function<void(HWND dialog)>& user);
+  void Open(dockhost::DockletSlot* slot, Entry entry, const std::function<void(const Dialog& dialog)>& user);
   // The number of images the docklet has handed to the dock so far.
   size_t ImagesHanded(dockhost::DockletSlot* slot) const;
   // A file in the test's folder holding a PNG of one colour; returns its path.
   std::string SolidPng(const std::string& name, uint32_t argb, int width = 16, int height = 16);
-  // Answers the dock's image browser ("Choose an image") with `path`, or cancels it when empty.
-  static void AnswerImageBrowser(const std::string& path);
-  // Answers a file chooser of this caption with `path` (or cancels it when empty); returns the text
-  // its file name box showed when it opened and the filter it showed first.
+  std::string ReadKey(const char* key) const;
+
+  // What a file chooser showed when it opened: its file name box and the file type shown first.
   struct ChooserSeen {
+    bool seen = false;
     std::string fileName;
-    std::string filter;
+    std::string fileType;
   };
+  // Answers the file chooser of this caption with `path` (or cancels it when `path` is empty).
   static ChooserSeen AnswerFileChooser(const char* caption, const std::string& path);
+  // The dock's image browser.
+  static ChooserSeen AnswerImageBrowser(const std::string& path) { return AnswerFileChooser("Choose an image", path); }
 
   std::string folder_;
   std::string settingsFile_;

@@ -5,23 +5,24 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <vector>
 
-#include "config_dialog_ids.h"
-#include "config_dialogs.h"
-#include "dialog_driver_config.h"
+#include "dialog_driver.h"
 #include "image_pixels.h"
 #include "instance.h"
+#include "menu_driver.h"
+#include "resource_ids.h"
 #include "settings_section.h"
 #include "stand_in_dock.h"
 #include "test_paths.h"
 
-using namespace dialog_driver;
+using dialog_driver::Dialog;
 
 namespace {
 
 bool Capture(HWND window, const std::string& path) {
   RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-  Settle(window);
+  dialog_driver::Settle(window);
   Sleep(200);  // the previews and the picture are painted after the dialog's own paint
   RECT box{};
   GetWindowRect(window, &box);
@@ -78,9 +79,9 @@ SettingsValues RealisticSettings() {
 
 struct Shot {
   const char* file;
+  std::vector<std::string> menuPath;
   const char* caption;
-  void (*show)(DockletInstance&);
-  std::function<void(HWND)> prepare;
+  std::function<void(const Dialog&)> prepare;
 };
 
 }  // namespace
@@ -99,29 +100,35 @@ int main(int argc, char** argv) {
   const dockhost::DockletModule* module = dock.LoadModule(test_paths::DockletFolder() + "postwren.dll");
   if (!module) return 1;
   dockhost::DockletSlot* slot = dock.AddDocklet(*module, settings.c_str(), "Docklet");
-  DockletInstance& instance = *static_cast<DockletInstance*>(slot->Instance());
 
   const Shot shots[] = {
-      {"dialog-accounts.png", "Configure Mail-accounts", ShowAccountsDialog,
-       [](HWND dialog) { ClickListItem(dialog, IDC_ACCOUNT_LIST, 0); }},
-      {"dialog-behaviour.png", "Configure Docklets behaviour", ShowBehaviourDialog, nullptr},
-      {"dialog-images.png", "Configure docklets images", ShowImagesDialog, nullptr},
-      {"dialog-label.png", "Configure Docklets label", ShowLabelDialog, nullptr},
-      {"dialog-about.png", "About this docklet", ShowAboutDialog, nullptr},
-      {"dialog-smtp.png", "Configure SMTP", ShowSmtpDialog, nullptr},
-      {"dialog-blacklist.png", "Configure Blacklist", ShowBlacklistDialog, nullptr},
+      {"dialog-accounts.png",
+       {"Configure", "e-mailaccounts..."},
+       "Configure Mail-accounts",
+       [](const Dialog& dialog) { dialog.SelectListItem(IDC_ACCOUNT_LIST, 0); }},
+      {"dialog-behaviour.png", {"Configure", "docklets behaviour..."}, "Configure Docklets behaviour", nullptr},
+      {"dialog-images.png", {"Configure", "docklets images..."}, "Configure docklets images", nullptr},
+      {"dialog-label.png", {"Configure", "docklets label..."}, "Configure Docklets label", nullptr},
+      {"dialog-about.png", {"About this docklet..."}, "About this docklet", nullptr},
+      {"dialog-smtp.png", {"Configure", "SMTP..."}, "Configure SMTP", nullptr},
+      {"dialog-blacklist.png", {"Configure", "blacklist..."}, "Configure Blacklist", nullptr},
   };
   int failures = 0;
   for (const Shot& shot : shots) {
-    WhileModal([&] { shot.show(instance); },
-               [&] {
-                 HWND dialog = WaitForDialog(shot.caption);
-                 if (!dialog) return;
-                 if (shot.prepare) shot.prepare(dialog);
-                 if (!Capture(dialog, out + shot.file)) ++failures;
-                 CloseBox(dialog);
-               });
-    std::printf("%s\n", shot.file);
+    bool written = false;
+    DriverThread driver([&] {
+      dialog_driver::MenuDriver menu;
+      if (!menu.WaitOpen() || !menu.Choose(shot.menuPath)) return;
+      Dialog dialog = dialog_driver::WaitForDialog(shot.caption);
+      if (!dialog) return;
+      if (shot.prepare) shot.prepare(dialog);
+      written = Capture(dialog.Window(), out + shot.file);
+      dialog.Close();
+    });
+    slot->RightClick();
+    driver.Join();
+    std::printf("%s %s\n", shot.file, written ? "written" : "FAILED");
+    if (!written) ++failures;
   }
   dock.RemoveDocklet(slot);
   return failures ? 1 : 0;
