@@ -109,15 +109,14 @@ bool IsFontFamily(const char* face) {
 bool ChooseOverlayFont(HWND dialog, DockletSettings& settings) {
   LOGFONTA font{};
   // The face name holds 31 characters: a longer stored name is cut to fit, and one that names no font
-  // (cut or not) is not preselected, so the chooser never starts on a face it doesn't list.
+  // (cut or not) is handed over empty, so the chooser never starts on a face it doesn't list.
   CopyText(font.lfFaceName, settings.fontName);
-  const bool preselect = IsFontFamily(font.lfFaceName);
-  if (!preselect) font.lfFaceName[0] = '\0';
+  if (!IsFontFamily(font.lfFaceName)) font.lfFaceName[0] = '\0';
   CHOOSEFONTA chooser{};
   chooser.lStructSize = sizeof chooser;
   chooser.hwndOwner = dialog;
   chooser.lpLogFont = &font;
-  chooser.Flags = CF_SCREENFONTS | CF_NOSTYLESEL | CF_NOSIZESEL | (preselect ? CF_INITTOLOGFONTSTRUCT : 0);
+  chooser.Flags = CF_SCREENFONTS | CF_NOSTYLESEL | CF_NOSIZESEL | CF_INITTOLOGFONTSTRUCT;
   if (!ChooseFontA(&chooser)) return false;
   CopyText(settings.fontName, font.lfFaceName);
   return true;

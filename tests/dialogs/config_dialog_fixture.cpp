@@ -58,6 +58,10 @@ void ConfigDialogTest::Open(dockhost::DockletSlot* slot, Entry entry, const std:
   driver.Join();
 }
 
+void ConfigDialogTest::WaitForCheckEnd(dockhost::DockletSlot* slot) {
+  EXPECT_TRUE(dock_->PumpUntil([&] { return InstanceOf(slot).worker == nullptr; }, 20000));
+}
+
 size_t ConfigDialogTest::ImagesHanded(dockhost::DockletSlot* slot) const {
   return dock_->Recorder().EventsOf(dockhost::HostCall::SetImage, slot->Window()).size();
 }

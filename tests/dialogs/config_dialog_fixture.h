@@ -9,6 +9,7 @@
 
 #include "dialog_driver.h"
 #include "dock_fixture.h"
+#include "image_pixels.h"
 #include "resource_ids.h"
 #include "settings_section.h"
 
@@ -33,6 +34,8 @@ class ConfigDialogTest : public DockFixture {
   // Right-clicks the docklet, chooses the entry in the menu and runs `user` on the dialog it opens,
   // from a second thread; returns when the right click has returned.
   void Open(dockhost::DockletSlot* slot, Entry entry, const std::function<void(const Dialog& dialog)>& user);
+  // Pumps until the running check (the one creation starts, say) has ended and painted.
+  void WaitForCheckEnd(dockhost::DockletSlot* slot);
   // The number of images the docklet has handed to the dock so far.
   size_t ImagesHanded(dockhost::DockletSlot* slot) const;
   // A file in the test's folder holding a PNG of one colour; returns its path.
