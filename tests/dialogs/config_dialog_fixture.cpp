@@ -54,6 +54,9 @@ void ConfigDialogTest::Open(dockhost::DockletSlot* slot, Entry entry, const std:
     ASSERT_TRUE(dialog) << info.caption;
     user(dialog);
   });
+  // Between two clicks the dock's own loop runs, as it does between a user's clicks: whatever the last
+  // dialog left in the queue (its keys' ends) goes before the menu's loop starts.
+  dock_->PumpFor(20);
   EXPECT_EQ(slot->RightClick(), TRUE);
   driver.Join();
 }
