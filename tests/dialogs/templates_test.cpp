@@ -179,6 +179,26 @@ DWORD KindMask(const std::string& className) {
   return 0;
 }
 
+// Whether a static text or a check box shows its whole text: the lines its font needs at its width
+// fit its height (a check box has its box to the left of one line).
+bool TextFits(HWND control, const std::string& className, DWORD style) {
+  char text[512] = {};
+  GetWindowTextA(control, text, sizeof text);
+  if (!*text) return true;
+  RECT client{};
+  GetClientRect(control, &client);
+  const bool checkBox = className == "Button" && (style & BS_TYPEMASK) != BS_GROUPBOX &&
+                        (style & BS_TYPEMASK) != BS_PUSHBUTTON && (style & BS_TYPEMASK) != BS_DEFPUSHBUTTON;
+  if (checkBox) client.right -= GetSystemMetrics(SM_CXMENUCHECK) + 4;
+  HDC dc = GetDC(control);
+  HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageA(control, WM_GETFONT, 0, 0)));
+  RECT needed = client;
+  DrawTextA(dc, text, -1, &needed, DT_CALCRECT | (checkBox ? DT_SINGLELINE : DT_WORDBREAK));
+  SelectObject(dc, old);
+  ReleaseDC(control, dc);
+  return needed.right <= client.right && needed.bottom <= client.bottom;
+}
+
 std::string Describe(const RECT& r) {
   char text[64];
   std::snprintf(text, sizeof text, "%ld,%ld %ldx%ld", r.left, r.top, r.right - r.left, r.bottom - r.top);
@@ -235,6 +255,12 @@ TEST_F(Templates_, EveryDialogRunsWithTheControlsOfItsTable) {
         const bool radio = (row.style & BS_TYPEMASK) == BS_AUTORADIOBUTTON && row.className == std::string("Button");
         const DWORD mask = row.style | KindMask(row.className) | (radio ? 0 : WS_TABSTOP);
         if ((style & mask) != row.style) fail(at + "style " + std::to_string(style));
+        const std::string kind = row.className;
+        const bool hasText =
+            kind == "Static" || (kind == "Button" && ((row.style & BS_TYPEMASK) == BS_AUTOCHECKBOX ||
+                                                      (row.style & BS_TYPEMASK) == BS_AUTORADIOBUTTON));
+        if (hasText && (row.style & SS_TYPEMASK) != SS_BITMAP && !TextFits(control, row.className, style))
+          fail(at + "its text does not fit");
         const DWORD exStyle = static_cast<DWORD>(GetWindowLongA(control, GWL_EXSTYLE));
         if ((exStyle & row.exStyle) != row.exStyle) fail(at + "extended style " + std::to_string(exStyle));
       }
