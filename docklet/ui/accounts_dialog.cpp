@@ -15,7 +15,7 @@ int SelectedAccount(HWND dialog, const DockletInstance& instance) {
   return static_cast<int>(selection);
 }
 
-void FillList(HWND dialog, const DockletInstance& instance) {
+void FillList(HWND dialog, DockletInstance& instance) {
   for (const MailAccount& account : instance.accounts)
     SendDlgItemMessageA(dialog, IDC_ACCOUNT_LIST, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(account.name));
 }
@@ -86,25 +86,6 @@ INT_PTR OnCommand(HWND dialog, DockletInstance& instance, WORD id, WORD notifica
 }  // namespace
 
 INT_PTR CALLBACK AccountsDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_INITDIALOG) {
-    dialog_instance::Attach(dialog, lParam);
-    if (DockletInstance* instance = dialog_instance::Of(dialog)) FillList(dialog, *instance);
-    return FALSE;
-  }
-  DockletInstance* instance = dialog_instance::Of(dialog);
-  switch (message) {
-    case WM_COMMAND:
-      if (instance) return OnCommand(dialog, *instance, LOWORD(wParam), HIWORD(wParam));
-      if (LOWORD(wParam) != IDOK) return FALSE;
-      EndDialog(dialog, 0);
-      return TRUE;
-    case WM_CLOSE:
-      EndDialog(dialog, 0);
-      return TRUE;
-    case WM_DESTROY:
-      dialog_instance::Detach(dialog);
-      return FALSE;
-    default:
-      return FALSE;
-  }
+  static constexpr dialog_instance::Handlers kHandlers{FillList, OnCommand};
+  return dialog_instance::HandleMessage(dialog, message, wParam, lParam, kHandlers);
 }

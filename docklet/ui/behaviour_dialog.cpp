@@ -17,7 +17,8 @@ constexpr char kAppFilter[] = "Applications(*.exe)\0*.exe\0All Files(*.*)\0*.*\0
 void Check(HWND dialog, int id, bool on) { CheckDlgButton(dialog, id, on ? BST_CHECKED : BST_UNCHECKED); }
 bool IsChecked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
 
-void FillControls(HWND dialog, const DockletSettings& settings) {
+void FillControls(HWND dialog, DockletInstance& instance) {
+  const DockletSettings& settings = instance.settings;
   Check(dialog, IDC_BEHAVIOUR_ATTENTION, settings.attention);
   Check(dialog, IDC_BEHAVIOUR_ANIMATION, settings.animation);
   Check(dialog, IDC_BEHAVIOUR_SOUND, settings.sound);
@@ -65,7 +66,7 @@ void KeepRadiosExclusive(HWND dialog, int clicked) {
     Check(dialog, clicked == IDC_BEHAVIOUR_VIEWER ? IDC_BEHAVIOUR_LAUNCH : IDC_BEHAVIOUR_VIEWER, false);
 }
 
-INT_PTR OnCommand(HWND dialog, DockletInstance& instance, WORD id) {
+INT_PTR OnCommand(HWND dialog, DockletInstance& instance, WORD id, WORD) {
   switch (id) {
     case IDOK:
       StoreControls(dialog, instance.settings);
@@ -93,25 +94,6 @@ INT_PTR OnCommand(HWND dialog, DockletInstance& instance, WORD id) {
 }  // namespace
 
 INT_PTR CALLBACK BehaviourDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_INITDIALOG) {
-    dialog_instance::Attach(dialog, lParam);
-    if (DockletInstance* instance = dialog_instance::Of(dialog)) FillControls(dialog, instance->settings);
-    return FALSE;
-  }
-  DockletInstance* instance = dialog_instance::Of(dialog);
-  switch (message) {
-    case WM_COMMAND:
-      if (instance) return OnCommand(dialog, *instance, LOWORD(wParam));
-      if (LOWORD(wParam) != IDOK) return FALSE;
-      EndDialog(dialog, 0);
-      return TRUE;
-    case WM_CLOSE:
-      EndDialog(dialog, 0);
-      return TRUE;
-    case WM_DESTROY:
-      dialog_instance::Detach(dialog);
-      return FALSE;
-    default:
-      return FALSE;
-  }
+  static constexpr dialog_instance::Handlers kHandlers{FillControls, OnCommand};
+  return dialog_instance::HandleMessage(dialog, message, wParam, lParam, kHandlers);
 }

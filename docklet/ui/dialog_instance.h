@@ -1,20 +1,27 @@
-// The instance a configuration dialog works on, kept as the dialog window's property "lpData" from
-// WM_INITDIALOG to WM_DESTROY. A dialog whose instance goes while it is open loses the property first
-// (EndDialogsOf) and then touches nothing.
+// What the configuration dialogs share: the instance they work on, kept as the dialog window's
+// property "lpData" from WM_INITDIALOG to WM_DESTROY, and the messages every one of them handles alike.
+// A dialog whose instance goes while it is open loses the property first (EndDialogsOf) and then
+// touches nothing.
 #pragma once
 #include <windows.h>
-
-#include "modal_dialog.h"
 
 struct DockletInstance;
 
 namespace dialog_instance {
 
-inline void Attach(HWND dialog, LPARAM instance) {
-  SetPropA(dialog, kInstanceProperty, reinterpret_cast<HANDLE>(instance));
-}
 // The dialog's instance, or null before WM_INITDIALOG, after WM_DESTROY and once it was destroyed.
-inline DockletInstance* Of(HWND dialog) { return static_cast<DockletInstance*>(GetPropA(dialog, kInstanceProperty)); }
-inline void Detach(HWND dialog) { RemovePropA(dialog, kInstanceProperty); }
+DockletInstance* Of(HWND dialog);
+
+struct Handlers {
+  // Fills the controls at WM_INITDIALOG.
+  void (*fill)(HWND dialog, DockletInstance& instance);
+  // A command: the low and high words of WM_COMMAND's wParam. Returns the dialog procedure's result.
+  INT_PTR (*command)(HWND dialog, DockletInstance& instance, WORD id, WORD notification);
+};
+
+// WM_INITDIALOG attaches the instance (lParam) and fills the controls, returning 0 (no focus asked
+// for), or 1 without an instance; WM_COMMAND goes to the handler (without an instance OK only ends
+// the dialog); the close box ends the dialog with 0; WM_DESTROY detaches. Every other message: 0.
+INT_PTR HandleMessage(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam, const Handlers& handlers);
 
 }  // namespace dialog_instance

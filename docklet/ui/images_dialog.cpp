@@ -26,7 +26,8 @@ void FillList(HWND dialog, int listId, const char* const (&items)[N], int32_t se
   SendDlgItemMessageA(dialog, listId, CB_SETCURSEL, static_cast<WPARAM>(selected), 0);
 }
 
-void FillControls(HWND dialog, const DockletSettings& settings) {
+void FillControls(HWND dialog, DockletInstance& instance) {
+  const DockletSettings& settings = instance.settings;
   SetDlgItemInt(dialog, IDC_IMAGES_SIZE, static_cast<UINT>(settings.textSize), FALSE);
   CheckDlgButton(dialog, IDC_IMAGES_SHADOW, static_cast<UINT>(settings.shadow));
   SetDlgItemInt(dialog, IDC_IMAGES_ALPHA, static_cast<UINT>(settings.alpha), FALSE);
@@ -136,7 +137,7 @@ void ChooseOverlayColor(HWND dialog, DockletSettings& settings) {
   settings.blue = GetBValue(chooser.rgbResult);
 }
 
-INT_PTR OnCommand(HWND dialog, DockletInstance& instance, WORD id) {
+INT_PTR OnCommand(HWND dialog, DockletInstance& instance, WORD id, WORD) {
   switch (id) {
     case IDOK:
       StoreControls(dialog, instance.settings);
@@ -161,31 +162,12 @@ INT_PTR OnCommand(HWND dialog, DockletInstance& instance, WORD id) {
 }  // namespace
 
 INT_PTR CALLBACK ImagesDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_INITDIALOG) {
-    dialog_instance::Attach(dialog, lParam);
+  if (message == WM_PAINT) {
     DockletInstance* instance = dialog_instance::Of(dialog);
-    if (!instance) return TRUE;
-    FillControls(dialog, instance->settings);
-    return FALSE;
+    if (!instance) return FALSE;
+    PaintPreviews(dialog, instance->settings);
+    return TRUE;
   }
-  DockletInstance* instance = dialog_instance::Of(dialog);
-  switch (message) {
-    case WM_PAINT:
-      if (!instance) return FALSE;
-      PaintPreviews(dialog, instance->settings);
-      return TRUE;
-    case WM_COMMAND:
-      if (instance) return OnCommand(dialog, *instance, LOWORD(wParam));
-      if (LOWORD(wParam) != IDOK) return FALSE;
-      EndDialog(dialog, 0);
-      return TRUE;
-    case WM_CLOSE:
-      EndDialog(dialog, 0);
-      return TRUE;
-    case WM_DESTROY:
-      dialog_instance::Detach(dialog);
-      return FALSE;
-    default:
-      return FALSE;
-  }
+  static constexpr dialog_instance::Handlers kHandlers{FillControls, OnCommand};
+  return dialog_instance::HandleMessage(dialog, message, wParam, lParam, kHandlers);
 }

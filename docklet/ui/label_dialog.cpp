@@ -6,7 +6,8 @@
 
 namespace {
 
-void FillControls(HWND dialog, const LabelSet& labels) {
+void FillControls(HWND dialog, DockletInstance& instance) {
+  const LabelSet& labels = instance.labels;
   SetDlgItemTextA(dialog, IDC_LABEL_NO_NEW_MAIL, labels.noNewMail);
   SetDlgItemTextA(dialog, IDC_LABEL_NEW_MAIL, labels.newMail);
   SetDlgItemTextA(dialog, IDC_LABEL_CHECKING, labels.checking);
@@ -19,27 +20,16 @@ void StoreControls(HWND dialog, LabelSet& labels) {
   GetDlgItemTextA(dialog, IDC_LABEL_CHECKING, labels.checking, sizeof labels.checking);
 }
 
+INT_PTR OnCommand(HWND dialog, DockletInstance& instance, WORD id, WORD) {
+  if (id != IDOK) return FALSE;  // Escape (IDCANCEL) included: the dialog stays open
+  StoreControls(dialog, instance.labels);
+  EndDialog(dialog, 0);
+  return TRUE;
+}
+
 }  // namespace
 
 INT_PTR CALLBACK LabelDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_INITDIALOG) {
-    dialog_instance::Attach(dialog, lParam);
-    if (DockletInstance* instance = dialog_instance::Of(dialog)) FillControls(dialog, instance->labels);
-    return FALSE;
-  }
-  switch (message) {
-    case WM_COMMAND:
-      if (LOWORD(wParam) != IDOK) return FALSE;  // Escape (IDCANCEL) included: the dialog stays open
-      if (DockletInstance* instance = dialog_instance::Of(dialog)) StoreControls(dialog, instance->labels);
-      EndDialog(dialog, 0);
-      return TRUE;
-    case WM_CLOSE:
-      EndDialog(dialog, 0);
-      return TRUE;
-    case WM_DESTROY:
-      dialog_instance::Detach(dialog);
-      return FALSE;
-    default:
-      return FALSE;
-  }
+  static constexpr dialog_instance::Handlers kHandlers{FillControls, OnCommand};
+  return dialog_instance::HandleMessage(dialog, message, wParam, lParam, kHandlers);
 }
