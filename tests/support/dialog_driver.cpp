@@ -301,7 +301,15 @@ DriverThread::DriverThread(std::function<void()> body) : body_(std::move(body)) 
 void DriverThread::Join() {
   if (!thread_) return;
   SetEvent(callerReturned_);
-  WaitForSingleObject(thread_, INFINITE);
+  // The caller's thread goes on answering (as a dock's does) while the driver finishes: the driver may
+  // still be waiting for a message it sent there.
+  while (MsgWaitForMultipleObjects(1, &thread_, FALSE, INFINITE, QS_ALLINPUT) != WAIT_OBJECT_0) {
+    MSG message;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&message);
+      DispatchMessageA(&message);
+    }
+  }
   CloseHandle(thread_);
   CloseHandle(callerReturned_);
   thread_ = nullptr;

@@ -109,7 +109,8 @@ void DismissEverything();
 
 }  // namespace dialog_driver
 
-// Runs a driver on a thread of its own. Join() (also the destructor) waits for it; a driver still
+// Runs a driver on a thread of its own. Join() (also the destructor) waits for it, dispatching the
+// caller's messages meanwhile; a driver still
 // waiting once the modal call under test has returned is given a few seconds, then the dialogs and
 // menus it left open are dismissed so that nothing hangs.
 class DriverThread {
