@@ -3,12 +3,13 @@
 // code that is still mapped, and touches nothing of the destroyed instance.
 #include "mailbox_dock_fixture.h"
 #include "menu_driver.h"
+#include "silent_server.h"
 
 namespace {
 
 // Dovecot users only this executable changes.
 constexpr char kWorkUser[] = "scratch9";
-constexpr char kHomeUser[] = "scratch3";
+constexpr char kHomeUser[] = "scratch15";
 
 constexpr UINT kDestroyAndUnload = WM_APP + 0x77;
 
@@ -103,6 +104,27 @@ TEST_F(ModalUnload, WhileTheRefreshQuestionWaitsInsideThePreviewer) {
                  });
   EXPECT_EQ(dock_->Recorder().Labels(docklet).back(), "Checking for new e-mails...")
       << "a destroyed docklet went on with its check";
+}
+
+TEST_F(ModalUnload, WhileAGetWaitsForAStalledServer) {
+  slot_ = AddMailDocklet();
+  dockhost::DockletSlot* slot = slot_;
+  SilentServer stalled;
+  InstanceOf(slot).accounts[0].port = stalled.Port();
+  const int connections = stalled.Connections();
+  ExpectSurvives([&] { return slot->LeftClick(); },
+                 [&] {
+                   dialog_driver::Dialog previewer = dialog_driver::WaitForDialog("E-mail previewer");
+                   ASSERT_TRUE(previewer);
+                   previewer.SelectComboItem(IDC_PREVIEWER_ACCOUNTS, 0);
+                   previewer.SelectListItem(IDC_PREVIEWER_MESSAGES, 0);
+                   ASSERT_TRUE(previewer.Click(IDC_PREVIEWER_GET));
+                   ASSERT_TRUE(dialog_driver::WaitFor([&] { return stalled.Connections() > connections; }));
+                   DestroyAndUnload();
+                   EXPECT_TRUE(dialog_driver::WaitUntilGone(previewer.Window()));
+                 });
+  stalled.HangUp();  // the worker fails now, long after its docklet went
+  dock_->PumpFor(500);
 }
 
 }  // namespace

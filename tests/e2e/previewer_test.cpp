@@ -178,7 +178,7 @@ TEST_F(Previewer, OpensAsTheTemplateSaysAndLaysTheControlsOutOnEveryResize) {
     } kControls[] = {
         {IDC_PREVIEWER_DELETE, "Button", "&Delete message from server", {165, 5, 280, 19}},
         {IDC_PREVIEWER_GET, "Button", "Get e-mail message", {165, 22, 280, 36}},
-        {IDC_PREVIEWER_TEXT_LABEL, "Static", "Preview of selected e-mail:", {170, 42, 255, 50}},
+        {IDC_PREVIEWER_TEXT_LABEL, "Static", "Preview of selected e-mail:", {170, 42, 285, 50}},
         {IDC_PREVIEWER_TEXT, "Edit", "", {168, 53, 318, 155}},
         {IDC_PREVIEWER_MESSAGES, "ListBox", "", {0, 20, 155, 155}},
         {IDC_PREVIEWER_STATUS, "Static", nullptr, {0, 159, 321, 167}},

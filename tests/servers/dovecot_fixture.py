@@ -16,7 +16,7 @@ USERS = {
     "tricky": "tricky-secret",
     "large": "large-secret",
 }
-SCRATCH_USERS = ["scratch%d" % i for i in range(1, 13)]
+SCRATCH_USERS = ["scratch%d" % i for i in range(1, 17)]
 SCRATCH_PASSWORD = "scratch-secret"
 LARGE_COUNT = 1200
 
