@@ -108,6 +108,28 @@ TEST_F(Previewer, DeleteAnsweredNoChangesNothingAndYesDeletesExactlyTheChosenMes
   EXPECT_EQ(std::string(work.headerList + LineOf(1).size() + 1), LineOf(2));
 }
 
+TEST_F(Previewer, ACheckThatFindsNewMailAsksAndYesRefillsThePreviewer) {
+  auto* slot = AddMailDocklet();
+  EXPECT_TRUE(WithPreviewer(slot, [&](Dialog& previewer) {
+    previewer.SelectComboItem(IDC_PREVIEWER_ACCOUNTS, 0);
+    previewer.SelectListItem(IDC_PREVIEWER_MESSAGES, 0);
+    previewer.SetText(IDC_PREVIEWER_TEXT, "an earlier preview");
+    servers_.Deliver(workUser_, test_servers::SimpleMessage("Dee <dee@example.org>", "Delta", "Body of Delta.\r\n"));
+    PostMessageA(slot->Window(), WM_TIMER, kCheckTimerId, 0);  // the dock's timer, through the dialog's loop
+    dialog_driver::MessageBoxSeen question = dialog_driver::AnswerMessageBox("New e-mails", IDYES, 20000);
+    EXPECT_EQ(question.text, "There are new e-mails.\nDo you want to refresh?");
+    dialog_driver::Settle(previewer.Window());
+    EXPECT_EQ(previewer.ComboItems(IDC_PREVIEWER_ACCOUNTS), (std::vector<std::string>{"Work (4)", "Home (0)"}));
+    EXPECT_EQ(previewer.ComboSelection(IDC_PREVIEWER_ACCOUNTS), -1);
+    EXPECT_TRUE(previewer.ListItems(IDC_PREVIEWER_MESSAGES).empty());
+    EXPECT_EQ(previewer.Text(IDC_PREVIEWER_TEXT), "");
+    // Nothing is chosen any more: Delete does nothing.
+    EXPECT_TRUE(previewer.Click(IDC_PREVIEWER_DELETE));
+    EXPECT_EQ(dialog_driver::FindDialog("Delete"), nullptr);
+  }));
+  EXPECT_EQ(SubjectsOnServer().size(), 3u);
+}
+
 TEST_F(Previewer, TheCloseBoxStoresThePlacementAndTheNextOpeningRestoresIt) {
   auto* slot = AddMailDocklet();
   RECT first{};
