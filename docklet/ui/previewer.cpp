@@ -90,6 +90,30 @@ void LayOut(HWND dialog, int width, int height) {
   move(IDC_PREVIEWER_TEXT, middle + 5, 80, width - middle - 15, height - 100);
 }
 
+// A multi-line edit control in a dialog closes the dialog on Esc (it posts WM_CLOSE to it); the
+// previewer stays open on Esc wherever the focus is, so the preview keeps that key to itself.
+constexpr char kPreviewProcedureProperty[] = "PostwrenPreviewProc";
+
+LRESULT CALLBACK PreviewTextProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto original = reinterpret_cast<WNDPROC>(GetPropA(edit, kPreviewProcedureProperty));
+  if ((message == WM_KEYDOWN || message == WM_CHAR) && wParam == VK_ESCAPE) return 0;
+  return original ? CallWindowProcA(original, edit, message, wParam, lParam)
+                  : DefWindowProcA(edit, message, wParam, lParam);
+}
+
+void KeepEscapeFromThePreview(HWND dialog) {
+  HWND edit = GetDlgItem(dialog, IDC_PREVIEWER_TEXT);
+  if (!edit) return;
+  SetPropA(edit, kPreviewProcedureProperty, reinterpret_cast<HANDLE>(GetWindowLongPtrA(edit, GWLP_WNDPROC)));
+  SetWindowLongPtrA(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&PreviewTextProc));
+}
+
+void RestorePreviewProcedure(HWND dialog) {
+  HWND edit = GetDlgItem(dialog, IDC_PREVIEWER_TEXT);
+  if (HANDLE original = edit ? RemovePropA(edit, kPreviewProcedureProperty) : nullptr)
+    SetWindowLongPtrA(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(original));
+}
+
 void EnableActions(HWND dialog, bool enabled) {
   for (int id : {IDC_PREVIEWER_DELETE, IDC_PREVIEWER_GET, IDC_PREVIEWER_ACCOUNTS})
     EnableWindow(GetDlgItem(dialog, id), enabled ? TRUE : FALSE);
@@ -100,6 +124,7 @@ void OnInitDialog(HWND dialog, DockletInstance& instance) {
   auto* state = new PreviewerState();
   SetWindowLongPtrA(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(state));
   RestorePlacement(dialog, instance.settings);
+  KeepEscapeFromThePreview(dialog);
   SetDlgItemTextA(dialog, IDC_PREVIEWER_TEXT, "");
   FillAccountCombo(instance, GetDlgItem(dialog, IDC_PREVIEWER_ACCOUNTS));
   state->previousPreviewer = instance.previewerWindow;
@@ -258,6 +283,7 @@ void OnMailActionDone(HWND dialog, PreviewerState& state, WPARAM serial, LPARAM 
 }
 
 void OnDestroy(HWND dialog) {
+  RestorePreviewProcedure(dialog);
   PreviewerState* state = PreviewerStateOf(dialog);
   if (DockletInstance* instance = InstanceOf(dialog)) {
     StorePlacement(dialog, instance->settings);

@@ -39,12 +39,16 @@ TEST_F(Previewer, OpensWithNoAccountChosenThenShowsTheChosenAccountsLines) {
     previewer.SelectListItem(IDC_PREVIEWER_MESSAGES, 2);
     EXPECT_EQ(previewer.Text(IDC_PREVIEWER_STATUS), "selected: " + LineOf(2));
 
-    // Enter and Esc reach the dialog and leave it open.
-    previewer.PressEnter();
-    previewer.PressEscape();
-    dialog_driver::Settle(previewer.Window());
-    EXPECT_TRUE(previewer.Valid());
-    EXPECT_TRUE(IsWindowVisible(previewer.Window()));
+    // Enter and Esc reach the dialog and leave it open, wherever the keyboard focus is.
+    for (int focus : {0, IDC_PREVIEWER_MESSAGES, IDC_PREVIEWER_TEXT}) {
+      SCOPED_TRACE(focus);
+      if (focus) previewer.FocusControl(focus);
+      previewer.PressEnter();
+      previewer.PressEscape();
+      dialog_driver::Settle(previewer.Window());
+      EXPECT_TRUE(previewer.Valid());
+      EXPECT_TRUE(IsWindowVisible(previewer.Window()));
+    }
   }));
   EXPECT_EQ(InstanceOf(slot).previewerWindow, nullptr);
 }

@@ -198,6 +198,10 @@ HWND Dialog::Focus() const {
   return info.hwndFocus;
 }
 
+void Dialog::FocusControl(int id) const {
+  PostAndWaitTaken(window_, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(Control(id)), TRUE);
+}
+
 void Dialog::PressKey(UINT virtualKey) const {
   HWND focus = Focus();
   HWND target = focus && (focus == window_ || IsChild(window_, focus)) ? focus : window_;

@@ -72,8 +72,9 @@ class Dialog {
   void PressKey(UINT virtualKey) const;
   void PressEnter() const { PressKey(VK_RETURN); }
   void PressEscape() const { PressKey(VK_ESCAPE); }
-  // The focused window of the dialog's thread.
+  // The focused window of the dialog's thread, and moving the focus to a control (as Tab or a click would).
   HWND Focus() const;
+  void FocusControl(int id) const;
 
   // The caption's close box: WM_CLOSE through the dialog's loop (as the system menu sends it).
   void Close() const;
