@@ -42,6 +42,10 @@ const char* ReasonText(Failure failure) {
       return "server refused the command";
     case Failure::kMessageGone:
       return "message no longer on server";
+    case Failure::kMessageNotUnique:
+      return "message not unique on server";
+    case Failure::kNoIdentity:
+      return "message not identified";
     case Failure::kNotChecked:
       return "mailbox not checked yet";
     case Failure::kOutOfMemory:

@@ -15,15 +15,17 @@ enum class Failure {
   kCertificateUntrusted,
   kCertificateExpired,
   kCertificateWrongName,
-  kLoginRejected,   // wrong user name or password ([AUTH] or no code)
-  kMailboxInUse,    // [IN-USE]: another client holds the mailbox
-  kLoginDelay,      // [LOGIN-DELAY]: logged in too recently
-  kServerBusy,      // [SYS/TEMP] or a refusing greeting
-  kServerError,     // [SYS/PERM]
-  kProtocolError,   // an answer that breaks the protocol (bad STAT, line without end, ...)
-  kCommandRefused,  // -ERR to RETR, DELE, QUIT and the like
-  kMessageGone,     // the message the caller means is no longer in the mailbox
-  kNotChecked,      // no check of this account has shown which message a number means
+  kLoginRejected,     // wrong user name or password ([AUTH] or no code)
+  kMailboxInUse,      // [IN-USE]: another client holds the mailbox
+  kLoginDelay,        // [LOGIN-DELAY]: logged in too recently
+  kServerBusy,        // [SYS/TEMP] or a refusing greeting
+  kServerError,       // [SYS/PERM]
+  kProtocolError,     // an answer that breaks the protocol (bad STAT, line without end, ...)
+  kCommandRefused,    // -ERR to RETR, DELE, QUIT and the like
+  kMessageGone,       // the message the caller means is no longer in the mailbox
+  kMessageNotUnique,  // more than one message has the identity the caller gave
+  kNoIdentity,        // the caller gave no identity, or one no check hands out
+  kNotChecked,        // no check of this account has shown which message a number means
   kOutOfMemory,
   kInternal,
 };

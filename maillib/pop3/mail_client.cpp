@@ -2,6 +2,7 @@
 
 #include "display_lines.h"
 #include "header_fetch.h"
+#include "identity_text.h"
 #include "mailbox_listing.h"
 #include "md5.h"
 #include "message_locator.h"
@@ -53,6 +54,24 @@ class LinePlan {
   std::size_t fitting_ = 0;
   bool full_;
 };
+
+// Reads the answer to a RETR that was accepted and makes the readable text of it.
+Failure ReadRetrievedMessage(Session& session, FetchResult& result) {
+  std::string raw;
+  bool cut = false;
+  Failure failure = session.ReadLines(
+      [&](std::string_view line, bool) {
+        raw.append(line.data(), line.size());
+        raw += "\r\n";
+        return raw.size() >= kFetchLimitBytes ? Verdict::kStop : Verdict::kMore;
+      },
+      kFetchLimitBytes, kFetchAnswerLimit, &cut);
+  if (failure != Failure::kNone) return failure;
+  if (!cut) session.Quit();
+  result.cut = cut;
+  result.text = mail_message::Utf8ToAnsi(mail_message::ReadableText(raw, cut));
+  return Failure::kNone;
+}
 
 }  // namespace
 
@@ -130,9 +149,11 @@ Failure MailClient::CheckOnce(const Account& account, std::size_t lineBudget, bo
       if (old != remembered.end()) kept[uid] = old->second;
     }
   }
-  memory_.RecordCheck(key, std::move(listed), std::move(kept));
   result.count = listing.count;
   result.lines = plan.FittingLines();
+  result.ids.clear();
+  for (std::size_t i = 0; i < result.lines.size(); ++i) result.ids.push_back(IdentityText(listed[i]));
+  memory_.RecordCheck(key, std::move(listed), std::move(kept));
   return Failure::kNone;
 }
 
@@ -164,20 +185,7 @@ Failure MailClient::Fetch(const Account& account, std::uint32_t number, FetchRes
   }
   if (!status.ok)
     return identity.kind == MessageIdentity::Kind::kNone ? Failure::kMessageGone : Failure::kCommandRefused;
-  std::string raw;
-  bool cut = false;
-  Failure failure = session->ReadLines(
-      [&](std::string_view line, bool) {
-        raw.append(line.data(), line.size());
-        raw += "\r\n";
-        return raw.size() >= kFetchLimitBytes ? Verdict::kStop : Verdict::kMore;
-      },
-      kFetchLimitBytes, kFetchAnswerLimit, &cut);
-  if (failure != Failure::kNone) return failure;
-  if (!cut) session->Quit();
-  result.cut = cut;
-  result.text = mail_message::Utf8ToAnsi(mail_message::ReadableText(raw, cut));
-  return Failure::kNone;
+  return ReadRetrievedMessage(*session, result);
 }
 
 Failure MailClient::Delete(const Account& account, std::uint32_t number) {
@@ -197,6 +205,45 @@ Failure MailClient::Delete(const Account& account, std::uint32_t number) {
   if (Failure failure = session->Quit(); failure != Failure::kNone) return failure;
   memory_.ForgetListed(key, number, identity);
   return Failure::kNone;
+}
+
+Failure MailClient::CommandOnIdentifiedMessage(const Account& account, std::string_view id, const char* verb,
+                                               const Deadline& deadline, std::unique_ptr<Session>& session,
+                                               StatusLine& status) {
+  MessageIdentity identity;
+  if (!ParseIdentityText(id, identity)) return Failure::kNoIdentity;
+  if (Failure failure = Session::Open(connector_, account, deadline, session); failure != Failure::kNone) {
+    return failure;
+  }
+  std::uint32_t number = 0;
+  if (Failure failure = FindOnlyMessage(*session, identity, number); failure != Failure::kNone) return failure;
+  // Numbers stay put within a session, so this is still that message.
+  return session->Command(verb + std::to_string(number), status);
+}
+
+Failure MailClient::FetchById(const Account& account, std::string_view id, FetchResult& result) {
+  Deadline deadline(callBudget_);
+  std::unique_ptr<Session> session;
+  StatusLine status;
+  if (Failure failure = CommandOnIdentifiedMessage(account, id, "RETR ", deadline, session, status);
+      failure != Failure::kNone) {
+    return failure;
+  }
+  if (!status.ok) return Failure::kCommandRefused;
+  return ReadRetrievedMessage(*session, result);
+}
+
+Failure MailClient::DeleteById(const Account& account, std::string_view id) {
+  Deadline deadline(callBudget_);
+  std::unique_ptr<Session> session;
+  StatusLine status;
+  if (Failure failure = CommandOnIdentifiedMessage(account, id, "DELE ", deadline, session, status);
+      failure != Failure::kNone) {
+    return failure;
+  }
+  if (!status.ok) return Failure::kCommandRefused;
+  // The server removes the message only when QUIT is confirmed.
+  return session->Quit();
 }
 
 }  // namespace pop3

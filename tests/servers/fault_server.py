@@ -51,6 +51,8 @@ SCENARIOS = {
     "login-delay": {"login_error": "-ERR [LOGIN-DELAY] Wait 15 minutes between logins"},
     "sys-temp": {"login_error": "-ERR [SYS/TEMP] Storage is down, try later"},
     "locked-no-code": {"login_error": "-ERR Unable to lock maildrop"},
+    # QUIT refused after DELE: the messages stay (RFC 1939 lets the update fail).
+    "quit-refused": {"quit": "refuse"},
     "stls-refused": {"capa": BASE["capa"] + ["STLS"], "stls": "refuse"},
     "stls-untrusted": {"capa": BASE["capa"] + ["STLS"], "stls": "untrusted"},
     "stls-good": {"capa": BASE["capa"] + ["STLS"], "stls": "good"},
@@ -233,6 +235,10 @@ class Session:
                 self.reply("+OK logged in")
             else:
                 self.reply("-ERR [AUTH] invalid user name or password")
+        elif verb == "QUIT" and b.get("quit") == "refuse" and self.logged_in:
+            self.log("quit refused")
+            self.reply("-ERR some deleted messages not removed")
+            return False
         elif verb == "QUIT":
             for number in sorted(self.deleted):
                 uid, path, _ = self.messages[number - 1]

@@ -34,11 +34,14 @@ class MailLibrary {
     check_ = reinterpret_cast<mail_library_api::CheckMailFn>(GetProcAddress(module_, "CheckMail"));
     get_ = reinterpret_cast<mail_library_api::GetMailFn>(GetProcAddress(module_, "GetMail"));
     delete_ = reinterpret_cast<mail_library_api::DeleteMailFn>(GetProcAddress(module_, "DeleteMail"));
+    checkIds_ = reinterpret_cast<mail_library_api::CheckMailIdsFn>(GetProcAddress(module_, "CheckMailIds"));
+    getById_ = reinterpret_cast<mail_library_api::GetMailByIdFn>(GetProcAddress(module_, "GetMailById"));
+    deleteById_ = reinterpret_cast<mail_library_api::DeleteMailByIdFn>(GetProcAddress(module_, "DeleteMailById"));
   }
   ~MailLibrary() {
     if (module_) FreeLibrary(module_);
   }
-  bool loaded() const { return check_ && get_ && delete_; }
+  bool loaded() const { return check_ && get_ && delete_ && checkIds_ && getById_ && deleteById_; }
 
   struct Check {
     int count = 0;
@@ -76,11 +79,60 @@ class MailLibrary {
     return delete_(a.host.c_str(), a.user.c_str(), a.password.c_str(), a.port, number);
   }
 
+  struct CheckIds {
+    int count = 0;
+    std::vector<std::string> lines;
+    std::vector<std::string> ids;  // one per line, "" for a line without identity
+  };
+  CheckIds CheckMailIds(const Account& a, int idsSize = mail_library_api::kIdBufferSize) const {
+    const int size = mail_library_api::kListBufferSize;
+    std::vector<char> lines(static_cast<std::size_t>(size) + 16, '\x7f');
+    std::vector<char> ids(static_cast<std::size_t>(idsSize) + 16, '\x7f');
+    CheckIds result;
+    result.count =
+        checkIds_(a.host.c_str(), a.user.c_str(), a.password.c_str(), a.port, lines.data(), size, ids.data(), idsSize);
+    EXPECT_EQ(std::string(lines.data() + size, 16), std::string(16, '\x7f')) << "wrote past the lines";
+    EXPECT_EQ(std::string(ids.data() + idsSize, 16), std::string(16, '\x7f')) << "wrote past the ids";
+    result.lines = Strings(lines.data(), size, result.count < 0 ? 1 : result.count);
+    result.ids = Strings(ids.data(), idsSize, static_cast<int>(result.lines.size()));
+    return result;
+  }
+  int GetMailById(const Account& a, const std::string& id, std::string& text) const {
+    std::vector<char> buffer(mail_library_api::kTextBufferSize, '\x7f');
+    int result = getById_(a.host.c_str(), a.user.c_str(), a.password.c_str(), a.port, id.c_str(), buffer.data(),
+                          static_cast<int>(buffer.size()));
+    text.assign(buffer.data(), strnlen(buffer.data(), buffer.size()));
+    return result;
+  }
+  int DeleteMailById(const Account& a, const std::string& id, std::string& reason) const {
+    std::vector<char> buffer(mail_library_api::kReasonBufferSize, '\x7f');
+    int result = deleteById_(a.host.c_str(), a.user.c_str(), a.password.c_str(), a.port, id.c_str(), buffer.data(),
+                             static_cast<int>(buffer.size()));
+    reason.assign(buffer.data(), strnlen(buffer.data(), buffer.size()));
+    return result;
+  }
+
  private:
   HMODULE module_;
   mail_library_api::CheckMailFn check_ = nullptr;
   mail_library_api::GetMailFn get_ = nullptr;
   mail_library_api::DeleteMailFn delete_ = nullptr;
+  mail_library_api::CheckMailIdsFn checkIds_ = nullptr;
+  mail_library_api::GetMailByIdFn getById_ = nullptr;
+  mail_library_api::DeleteMailByIdFn deleteById_ = nullptr;
+
+  // The first `count` NUL-terminated strings of a buffer, empty ones included (the later ones when
+  // the buffer ends first).
+  static std::vector<std::string> Strings(const char* buffer, int size, int count) {
+    std::vector<std::string> strings;
+    const char* end = buffer + size;
+    for (const char* at = buffer; at < end && static_cast<int>(strings.size()) < count;) {
+      std::size_t length = strnlen(at, static_cast<std::size_t>(end - at));
+      strings.emplace_back(at, length);
+      at += length + 1;
+    }
+    return strings;
+  }
 };
 
 const std::vector<std::string> kPlainLines = {"Ann Lee - Lunch?", "Bob Stone - Quarterly report",
@@ -316,6 +368,74 @@ TEST_F(PostwrenFunc, DeleteMailDeletesTheMessageTheLineShowedEvenAfterRenumberin
   servers_.Deliver(user, test_servers::SimpleMessage("Tester <t@example.org>", "fourth", "Body fourth\r\n"));
   EXPECT_EQ(library_.DeleteMail(Dovecot(user), 2), 0);
   EXPECT_FALSE(FileWith(user, "Subject: fourth").empty());
+}
+
+TEST_F(PostwrenFunc, CheckMailIdsGivesTheLinesOfCheckMailWithAnIdentityEach) {
+  for (const Account& account : {Dovecot("ann"), DovecotImplicitTls("ann"), DovecotApop("ann"), Fault("no-uidl")}) {
+    SCOPED_TRACE(account.host + ":" + std::to_string(account.port));
+    MailLibrary::CheckIds result = library_.CheckMailIds(account);
+    EXPECT_EQ(result.count, 3);
+    EXPECT_EQ(result.lines, kPlainLines);
+    ASSERT_EQ(result.ids.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+      EXPECT_FALSE(result.ids[i].empty());
+      EXPECT_LE(result.ids[i].size(), static_cast<std::size_t>(mail_library_api::kMaxIdLength));
+      for (std::size_t j = 0; j < i; ++j) EXPECT_NE(result.ids[i], result.ids[j]);
+    }
+    std::string text;
+    ASSERT_EQ(library_.GetMailById(account, result.ids[1], text), 1) << text;
+    EXPECT_NE(text.find("The numbers are in."), std::string::npos) << text;
+  }
+  // Room for one identity only: the lines after it get none.
+  MailLibrary::CheckIds full = library_.CheckMailIds(Dovecot("ann"));
+  MailLibrary::CheckIds cramped =
+      library_.CheckMailIds(Dovecot("ann"), static_cast<int>(full.ids[0].size() + full.ids[1].size() + 1));
+  EXPECT_EQ(cramped.ids, (std::vector<std::string>{full.ids[0], "", ""}));
+  // A failed check fills in no identity.
+  Account wrong = Dovecot("ann");
+  wrong.password = "not it";
+  MailLibrary::CheckIds failed = library_.CheckMailIds(wrong);
+  EXPECT_EQ(failed.count, -1);
+  EXPECT_EQ(failed.lines, std::vector<std::string>{"login rejected"});
+  EXPECT_EQ(failed.ids, std::vector<std::string>{""});
+}
+
+TEST_F(PostwrenFunc, ByIdentityTheChosenMessageOrNothingAfterAnotherClientDeleted) {
+  const std::string user = "scratch1";
+  servers_.ClearMailbox(user);
+  for (const char* subject : {"first", "second", "third", "fourth"}) {
+    servers_.Deliver(
+        user, test_servers::SimpleMessage("Tester <t@example.org>", subject, std::string("Body ") + subject + "\r\n"));
+  }
+  MailLibrary::CheckIds shown = library_.CheckMailIds(Dovecot(user));
+  ASSERT_EQ(shown.lines,
+            (std::vector<std::string>{"Tester - first", "Tester - second", "Tester - third", "Tester - fourth"}));
+  // Another mail client deletes "first" and "second"; another docklet instance checks meanwhile.
+  std::filesystem::remove(FileWith(user, "Subject: first"));
+  std::filesystem::remove(FileWith(user, "Subject: second"));
+  ASSERT_EQ(library_.CheckMail(Dovecot(user)).count, 2);
+
+  std::string text;
+  ASSERT_EQ(library_.GetMailById(Dovecot(user), shown.ids[2], text), 1) << text;
+  EXPECT_NE(text.find("Body third"), std::string::npos) << text;
+  std::string reason;
+  ASSERT_EQ(library_.DeleteMailById(Dovecot(user), shown.ids[2], reason), 1) << reason;
+  EXPECT_TRUE(FileWith(user, "Subject: third").empty());
+  EXPECT_FALSE(FileWith(user, "Subject: fourth").empty());
+  EXPECT_EQ(servers_.MessageFiles(user).size(), 1u);
+
+  // Gone, or never handed out: nothing is deleted and the reason says why.
+  EXPECT_EQ(library_.DeleteMailById(Dovecot(user), shown.ids[0], reason), 0);
+  EXPECT_EQ(reason, "message no longer on server");
+  EXPECT_EQ(library_.GetMailById(Dovecot(user), shown.ids[1], text), 0);
+  EXPECT_EQ(text, "message no longer on server");
+  EXPECT_EQ(library_.DeleteMailById(Dovecot(user), "", reason), -1);
+  EXPECT_EQ(reason, "message not identified");
+  Account wrong = Dovecot(user);
+  wrong.password = "not it";
+  EXPECT_EQ(library_.DeleteMailById(wrong, shown.ids[3], reason), -1);
+  EXPECT_EQ(reason, "login rejected");
+  EXPECT_EQ(servers_.MessageFiles(user).size(), 1u);
 }
 
 TEST_F(PostwrenFunc, CallsFromSeveralThreadsAtOnce) {
