@@ -9,6 +9,7 @@
 #include "identity_text.h"
 #include "mail_client.h"
 #include "mail_library_api.h"
+#include "message_text.h"
 #include "tls_warm_up.h"
 #include "windows_connector.h"
 #include "winsock_startup.h"
@@ -123,7 +124,7 @@ extern "C" int __stdcall GetMail(const char* host, const char* user, const char*
     pop3::WriteLine(pop3::ReasonText(failure), text, textSize);
     return 0;
   }
-  pop3::WriteText(result.text, text, textSize);
+  pop3::WriteText(result.text, text, textSize, mail_message::AnsiCodePage());
   return 1;
 }
 
@@ -144,7 +145,7 @@ extern "C" int __stdcall GetMailById(const char* host, const char* user, const c
     failure = Guarded([&](pop3::MailClient& client) { return client.FetchById(account, id ? id : "", result); });
   }
   if (failure != pop3::Failure::kNone) return ByIdentityResult(failure, text, textSize);
-  pop3::WriteText(result.text, text, textSize);
+  pop3::WriteText(result.text, text, textSize, mail_message::AnsiCodePage());
   return 1;
 }
 

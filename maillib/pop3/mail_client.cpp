@@ -69,7 +69,10 @@ Failure ReadRetrievedMessage(Session& session, FetchResult& result) {
   if (failure != Failure::kNone) return failure;
   if (!cut) session.Quit();
   result.cut = cut;
-  result.text = mail_message::Utf8ToAnsi(mail_message::ReadableText(raw, cut));
+  const std::string readable = mail_message::ReadableText(raw, cut);
+  result.text = mail_message::Utf8ToAnsi(readable);
+  // An empty text for a message that has one is a failed conversion, not a success.
+  if (result.text.empty() && !readable.empty()) return Failure::kInternal;
   return Failure::kNone;
 }
 
