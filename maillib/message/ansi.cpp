@@ -93,9 +93,33 @@ std::string Utf8ToCodePage(std::string_view utf8, unsigned codePage) {
   return ansi;
 }
 
+std::string AnsiToUtf8(std::string_view ansi) {
+  if (ansi.empty() || ansi.size() > 0x3FFFFFFF) return {};
+  const int inLength = static_cast<int>(ansi.size());
+  const int wideLength = MultiByteToWideChar(CP_ACP, 0, ansi.data(), inLength, nullptr, 0);
+  if (wideLength <= 0) return {};
+  std::wstring wide(static_cast<std::size_t>(wideLength), L'\0');
+  MultiByteToWideChar(CP_ACP, 0, ansi.data(), inLength, &wide[0], wideLength);
+  const int utf8Length = WideCharToMultiByte(CP_UTF8, 0, wide.data(), wideLength, nullptr, 0, nullptr, nullptr);
+  if (utf8Length <= 0) return {};
+  std::string utf8(static_cast<std::size_t>(utf8Length), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, wide.data(), wideLength, &utf8[0], utf8Length, nullptr, nullptr);
+  return utf8;
+}
+
 #else
 
 unsigned AnsiCodePage() { return 1252; }
+
+std::string AnsiToUtf8(std::string_view ansi) {
+  const SingleByteCharset& windows1252 = *FindSingleByteCharset("windows-1252");
+  std::string utf8;
+  for (char c : ansi) {
+    const auto byte = static_cast<unsigned char>(c);
+    AppendUtf8(utf8, byte < 0x80 ? char32_t{byte} : windows1252.upperHalf[byte - 0x80]);
+  }
+  return utf8;
+}
 
 // Stand-in for the system conversion where there is no Windows: Windows-1252, the code page of
 // most of the docklet's users, with the same '?' rule; and UTF-8 as it is, malformed bytes replaced.

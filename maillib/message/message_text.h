@@ -30,6 +30,8 @@ std::string Utf8ToAnsi(std::string_view utf8);
 // The same for a given code page. 65001 (UTF-8, an ANSI code page Windows 10 and later offer) keeps
 // every character. Outside Windows only 1252 and 65001 are known; others keep ASCII and give '?'.
 std::string Utf8ToCodePage(std::string_view utf8, unsigned codePage);
+// Converts text in the system ANSI code page (what the docklet's settings hold) to UTF-8.
+std::string AnsiToUtf8(std::string_view ansi);
 // The system ANSI code page (1252 outside Windows).
 unsigned AnsiCodePage();
 

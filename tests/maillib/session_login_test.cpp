@@ -94,6 +94,27 @@ TEST(SessionLogin, EachKindOfServer) {
   }
 }
 
+TEST(SessionLogin, SaslPlainSendsTheCredentialsInUtf8OtherLoginsAsTheyAre) {
+  const pop3::Deadline deadline(std::chrono::minutes(1));
+  // "Jörg" and "grüß" in the ANSI code page (Windows-1252 in this build).
+  const pop3::Account account{"mail.example.org", "J\xF6rg", "gr\xFC\xDF", 995};
+  struct Case {
+    const char* name;
+    std::string capabilities;
+    std::string written;
+  };
+  const Case cases[] = {
+      {"SASL PLAIN", kCapaSecured, "CAPA\r\nAUTH PLAIN AErDtnJnAGdyw7zDnw==\r\n"},
+      {"USER/PASS", kCapaPlain, "CAPA\r\nUSER J\xF6rg\r\nPASS gr\xFC\xDF\r\n"},
+  };
+  for (const Case& c : cases) {
+    ScriptConnector connector("+OK hi\r\n" + c.capabilities + "+OK\r\n+OK\r\n", Failure::kNone);
+    std::unique_ptr<pop3::Session> session;
+    EXPECT_EQ(pop3::Session::Open(connector, account, deadline, session), Failure::kNone) << c.name;
+    EXPECT_EQ(connector.written(), c.written) << c.name;
+  }
+}
+
 TEST(SessionLogin, SettingsThatCannotBeSentAreRefusedBeforeConnecting) {
   const pop3::Deadline deadline(std::chrono::minutes(1));
   const pop3::Account bad[] = {

@@ -147,7 +147,7 @@ def start(root):
         values["fault_%s_host" % key] = host
         values["fault_%s_port" % key] = port
     env = os.path.join(root, "servers.env")
-    with open(env + ".tmp", "w") as f:
+    with open(env + ".tmp", "w", encoding="utf-8") as f:
         for key, value in values.items():
             f.write("%s=%s\n" % (key, value))
     os.rename(env + ".tmp", env)

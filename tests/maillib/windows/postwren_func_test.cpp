@@ -206,6 +206,20 @@ TEST_F(PostwrenFunc, DovecotOverStlsImplicitTlsAndApop) {
   EXPECT_NE(LogSince("dovecot_apop_log", apopLog).find("user=<ann>, method=APOP"), std::string::npos);
 }
 
+TEST_F(PostwrenFunc, SaslPlainLogsInWithAPasswordOutsideAscii) {
+  if (GetACP() != 1252) GTEST_SKIP() << "the password below is spelled in code page 1252";
+  // The server keeps "grüße-secret" in UTF-8; the docklet hands it over in the ANSI code page.
+  Account umlaut = Dovecot("umlaut");
+  ASSERT_EQ(umlaut.password,
+            "gr\xC3\xBC\xC3\x9F"
+            "e-secret");
+  umlaut.password =
+      "gr\xFC\xDF"
+      "e-secret";
+  EXPECT_EQ(library_.Failure(umlaut), "count 0");
+  EXPECT_EQ(library_.Failure(DovecotImplicitTls("umlaut")), "login rejected") << "UTF-8 bytes are not ANSI";
+}
+
 TEST_F(PostwrenFunc, TlsWithoutSaslUsesUserPassInsideTls) {
   for (const char* scenario : {"tls-good", "stls-good"}) {
     SCOPED_TRACE(scenario);
