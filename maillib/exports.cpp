@@ -9,6 +9,7 @@
 #include "identity_text.h"
 #include "mail_client.h"
 #include "mail_library_api.h"
+#include "registry_tls_history.h"
 #include "message_text.h"
 #include "tls_warm_up.h"
 #include "windows_connector.h"
@@ -40,7 +41,8 @@ pop3::Failure Guarded(Call call) {
     maillib::WinsockStartup winsock;
     if (!winsock.started()) return pop3::Failure::kUnreachable;
     maillib::WindowsConnector connector;
-    pop3::MailClient client(connector, Memory());
+    maillib::RegistryTlsHistory tlsHistory;
+    pop3::MailClient client(connector, Memory(), pop3::kCallBudget, &tlsHistory);
     return call(client);
   } catch (const std::bad_alloc&) {
     return pop3::Failure::kOutOfMemory;

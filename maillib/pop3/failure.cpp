@@ -20,6 +20,8 @@ const char* ReasonText(Failure failure) {
       return "secure connection not available";
     case Failure::kStartTlsRefused:
       return "server refused secure connection";
+    case Failure::kTlsNoLongerOffered:
+      return "server no longer offers secure connection";
     case Failure::kCertificateUntrusted:
       return "certificate not trusted";
     case Failure::kCertificateExpired:

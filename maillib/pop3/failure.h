@@ -5,13 +5,14 @@ namespace pop3 {
 
 enum class Failure {
   kNone,
-  kBadSettings,      // empty host, port out of range, line breaks in a name or password
-  kUnreachable,      // name not resolved, connection refused
-  kTimedOut,         // a connect, read or write took too long, or the whole call did
-  kConnectionLost,   // the server closed the connection in the middle of a dialogue
-  kTlsFailed,        // the TLS handshake or a TLS record failed
-  kTlsUnavailable,   // this build has no TLS, and the server needs it
-  kStartTlsRefused,  // STLS advertised but refused: never continue in the clear
+  kBadSettings,         // empty host, port out of range, line breaks in a name or password
+  kUnreachable,         // name not resolved, connection refused
+  kTimedOut,            // a connect, read or write took too long, or the whole call did
+  kConnectionLost,      // the server closed the connection in the middle of a dialogue
+  kTlsFailed,           // the TLS handshake or a TLS record failed
+  kTlsUnavailable,      // this build has no TLS, and the server needs it
+  kStartTlsRefused,     // STLS advertised but refused: never continue in the clear
+  kTlsNoLongerOffered,  // no TLS from a server that secured a session before: never log in without
   kCertificateUntrusted,
   kCertificateExpired,
   kCertificateWrongName,

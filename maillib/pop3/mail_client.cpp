@@ -92,7 +92,7 @@ Failure MailClient::CheckOnce(const Account& account, std::size_t lineBudget, bo
   retry = false;
   const AccountKey key = MakeAccountKey(account.host, account.user, account.port);
   std::unique_ptr<Session> session;
-  if (Failure failure = Session::Open(connector_, account, deadline, session); failure != Failure::kNone) {
+  if (Failure failure = Session::Open(connector_, account, deadline, session, tlsHistory_); failure != Failure::kNone) {
     return failure;
   }
   MailboxListing listing;
@@ -163,7 +163,7 @@ Failure MailClient::CheckOnce(const Account& account, std::size_t lineBudget, bo
 Failure MailClient::CommandOnListedMessage(const Account& account, const MessageIdentity& identity,
                                            std::uint32_t listedNumber, const char* verb, const Deadline& deadline,
                                            std::unique_ptr<Session>& session, StatusLine& status) {
-  if (Failure failure = Session::Open(connector_, account, deadline, session); failure != Failure::kNone) {
+  if (Failure failure = Session::Open(connector_, account, deadline, session, tlsHistory_); failure != Failure::kNone) {
     return failure;
   }
   std::uint32_t current = 0;
@@ -215,7 +215,7 @@ Failure MailClient::CommandOnIdentifiedMessage(const Account& account, std::stri
                                                StatusLine& status) {
   MessageIdentity identity;
   if (!ParseIdentityText(id, identity)) return Failure::kNoIdentity;
-  if (Failure failure = Session::Open(connector_, account, deadline, session); failure != Failure::kNone) {
+  if (Failure failure = Session::Open(connector_, account, deadline, session, tlsHistory_); failure != Failure::kNone) {
     return failure;
   }
   std::uint32_t number = 0;

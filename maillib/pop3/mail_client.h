@@ -36,8 +36,10 @@ constexpr std::chrono::seconds kCallBudget{300};
 
 class MailClient {
  public:
-  MailClient(Connector& connector, AccountMemory& memory, std::chrono::steady_clock::duration callBudget = kCallBudget)
-      : connector_(connector), memory_(memory), callBudget_(callBudget) {}
+  // With a `tlsHistory`, no server that secured a session before is logged into without TLS.
+  MailClient(Connector& connector, AccountMemory& memory, std::chrono::steady_clock::duration callBudget = kCallBudget,
+             TlsHistory* tlsHistory = nullptr)
+      : connector_(connector), memory_(memory), callBudget_(callBudget), tlsHistory_(tlsHistory) {}
 
   // Counts the messages and makes display lines for as many as fit in `lineBudget` bytes, each line
   // counted with its terminator. Headers are downloaded only for messages not seen before.
@@ -70,6 +72,7 @@ class MailClient {
   Connector& connector_;
   AccountMemory& memory_;
   std::chrono::steady_clock::duration callBudget_;
+  TlsHistory* tlsHistory_;
 };
 
 }  // namespace pop3

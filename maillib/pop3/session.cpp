@@ -31,12 +31,13 @@ Session::Session(std::unique_ptr<Stream> stream, const Deadline& deadline)
     : stream_(std::move(stream)), reader_(*stream_, deadline) {}
 
 Failure Session::Open(Connector& connector, const Account& account, const Deadline& deadline,
-                      std::unique_ptr<Session>& session) {
+                      std::unique_ptr<Session>& session, TlsHistory* history) {
   session.reset();
   if (Failure failure = CheckSettings(account); failure != Failure::kNone) return failure;
   bool implicitTls = account.port == kImplicitTlsPort;
   std::unique_ptr<Stream> stream;
-  if (Failure failure = connector.Connect(account.host, account.port, implicitTls, stream); failure != Failure::kNone) {
+  if (Failure failure = connector.Connect(account.host, account.port, implicitTls, deadline, stream);
+      failure != Failure::kNone) {
     return failure;
   }
   std::unique_ptr<Session> opened(new Session(std::move(stream), deadline));
@@ -50,6 +51,14 @@ Failure Session::Open(Connector& connector, const Account& account, const Deadli
   if (Failure failure = opened->ReadCapabilities(); failure != Failure::kNone) return failure;
   if (!opened->secure_ && opened->capabilities_.stls) {
     if (Failure failure = opened->UpgradeWithStls(); failure != Failure::kNone) return failure;
+  }
+  if (history) {
+    const std::string key = TlsHistoryKey(account.host, account.port, account.user);
+    if (opened->secure_) {
+      history->RememberSecured(key);
+    } else if (history->SecuredBefore(key)) {
+      return opened->Fail(Failure::kTlsNoLongerOffered);
+    }
   }
   if (Failure failure = opened->LogIn(account, apopTimestamp); failure != Failure::kNone) return failure;
   session = std::move(opened);

@@ -13,6 +13,7 @@
 #include "line_reader.h"
 #include "reply_parsing.h"
 #include "stream.h"
+#include "tls_history.h"
 
 namespace pop3 {
 
@@ -32,9 +33,11 @@ using LineSink = std::function<Verdict(std::string_view line, bool cut)>;
 
 class Session {
  public:
-  // Connects and logs in. Credentials are sent only over TLS when the server offers TLS at all.
+  // Connects and logs in. Credentials are sent only over TLS when the server offers TLS at all, and,
+  // with a `history`, never without TLS to a server that secured a session before
+  // (kTlsNoLongerOffered); a session secured now is added to it.
   static Failure Open(Connector& connector, const Account& account, const Deadline& deadline,
-                      std::unique_ptr<Session>& session);
+                      std::unique_ptr<Session>& session, TlsHistory* history = nullptr);
 
   const Capabilities& capabilities() const { return capabilities_; }
   // Whether several commands may be on their way at once.

@@ -11,13 +11,13 @@
 #include <vector>
 
 #include "failure.h"
-#include "tcp_socket.h"
+#include "byte_transport.h"
 
 namespace maillib {
 
 class TlsChannel {
  public:
-  explicit TlsChannel(TcpSocket& socket) : socket_(socket) {}
+  explicit TlsChannel(ByteTransport& socket) : socket_(socket) {}
   ~TlsChannel();
   TlsChannel(const TlsChannel&) = delete;
   TlsChannel& operator=(const TlsChannel&) = delete;
@@ -32,7 +32,7 @@ class TlsChannel {
   pop3::Failure ReceiveMore();
   pop3::Failure SendToken(SecBuffer& token);
 
-  TcpSocket& socket_;
+  ByteTransport& socket_;
   std::wstring target_;
   CredHandle credentials_{};
   CtxtHandle context_{};

@@ -35,12 +35,12 @@ class WindowsStream : public pop3::Stream {
 
 }  // namespace
 
-Failure WindowsConnector::Connect(const std::string& host, int port, bool implicitTls,
+Failure WindowsConnector::Connect(const std::string& host, int port, bool implicitTls, const pop3::Deadline& deadline,
                                   std::unique_ptr<pop3::Stream>& stream) {
   // Any server may offer STLS, so the warm-up starts before it is known.
   StartTlsWarmUp();
   std::unique_ptr<WindowsStream> opened(new WindowsStream(host));
-  if (Failure failure = opened->socket().Connect(host, port, ioTimeoutMs_); failure != Failure::kNone) {
+  if (Failure failure = opened->socket().Connect(host, port, ioTimeoutMs_, deadline); failure != Failure::kNone) {
     return failure;
   }
   if (implicitTls) {

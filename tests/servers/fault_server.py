@@ -23,6 +23,7 @@ import time
 
 USER, PASSWORD = "fault", "fault-secret"
 STALL_SECONDS = 120
+DRIP_SECONDS, DRIP_BYTES = 2, 45
 
 BASE = {"capa": ["TOP", "UIDL", "USER", "PIPELINING", "RESP-CODES", "AUTH-RESP-CODE"], "top": True, "uidl": True}
 
@@ -62,6 +63,10 @@ SCENARIOS = {
     "tls-untrusted": {"implicit_tls": "untrusted"},
     "tls-expired": {"implicit_tls": "expired"},
     "tls-wrongname": {"implicit_tls": "wrongname"},
+    # A TLS record header, then one byte of it every DRIP_SECONDS: each read gets a byte well within
+    # any per-read timeout, and the record never ends. In the handshake, or after it (the greeting).
+    "tls-drip-handshake": {"implicit_tls": "drip-handshake"},
+    "tls-drip-record": {"implicit_tls": "drip-record"},
 }
 
 _session_numbers = itertools.count(1)
@@ -125,6 +130,16 @@ class Session:
             pass
         raise Closed()
 
+    def drip(self, sock, header):
+        """Sends a record header and then its body one byte at a time, slowly, and gives up after
+        DRIP_BYTES bytes (a client still waiting then has no deadline)."""
+        self.log("drip")
+        sock.sendall(header)
+        for _ in range(DRIP_BYTES):
+            time.sleep(DRIP_SECONDS)
+            sock.sendall(b"\x00")
+        raise Closed()
+
     def multiline(self, command, lines):
         """Sends a multi-line answer, dot-stuffed, honouring stall_in/drop_in for COMMAND."""
         body = b"".join((b"." + l if l.startswith(b".") else l) + b"\r\n" for l in lines) + b".\r\n"
@@ -141,9 +156,18 @@ class Session:
     def run(self):
         self.log("connected")
         try:
-            if self.b.get("implicit_tls"):
-                self.sock = self.options.contexts[self.b["implicit_tls"]].wrap_socket(self.sock, server_side=True)
+            mode = self.b.get("implicit_tls")
+            if mode == "drip-handshake":
+                self.sock.recv(65536)  # the client's hello
+                self.drip(self.sock, b"\x16\x03\x03\x40\x00")
+            if mode:
+                context = "good" if mode == "drip-record" else mode
+                self.sock = self.options.contexts[context].wrap_socket(self.sock, server_side=True)
                 self.log("tls")
+            if mode == "drip-record":
+                # Past the handshake: an application data record that never ends, in place of the greeting.
+                with socket.socket(fileno=os.dup(self.sock.fileno())) as raw:
+                    self.drip(raw, b"\x17\x03\x03\x40\x00")
             self.greet()
             while True:
                 line = self.read_line()

@@ -74,7 +74,8 @@ class MemoryConnector : public pop3::Connector {
  public:
   explicit MemoryConnector(std::vector<std::string> scripts, std::vector<std::size_t> chunks = {})
       : scripts_(std::move(scripts)), chunks_(std::move(chunks)) {}
-  pop3::Failure Connect(const std::string&, int, bool, std::unique_ptr<pop3::Stream>& stream) override {
+  pop3::Failure Connect(const std::string&, int, bool, const pop3::Deadline&,
+                        std::unique_ptr<pop3::Stream>& stream) override {
     if (next_ >= scripts_.size()) return pop3::Failure::kUnreachable;
     stream.reset(new MemoryStream(scripts_[next_++], chunks_));
     return pop3::Failure::kNone;

@@ -220,6 +220,55 @@ TEST_F(PostwrenFunc, SaslPlainLogsInWithAPasswordOutsideAscii) {
   EXPECT_EQ(library_.Failure(DovecotImplicitTls("umlaut")), "login rejected") << "UTF-8 bytes are not ANSI";
 }
 
+// The library's memory of servers that secured a session: HKCU, one value per server and user.
+class TlsHistoryValue {
+ public:
+  explicit TlsHistoryValue(std::string name) : name_(std::move(name)) {}
+  ~TlsHistoryValue() { RegDeleteKeyValueA(HKEY_CURRENT_USER, kKey, name_.c_str()); }
+  bool Present() const {
+    DWORD value = 0;
+    DWORD size = sizeof(value);
+    return RegGetValueA(HKEY_CURRENT_USER, kKey, name_.c_str(), RRF_RT_REG_DWORD, nullptr, &value, &size) ==
+               ERROR_SUCCESS &&
+           value == 1;
+  }
+  // As a session secured in an earlier run of the dock left it.
+  void Set() const {
+    const DWORD one = 1;
+    RegSetKeyValueA(HKEY_CURRENT_USER, kKey, name_.c_str(), REG_DWORD, &one, sizeof(one));
+  }
+
+ private:
+  static constexpr char kKey[] = "Software\\Postwren Docklet\\Servers secured with TLS";
+  std::string name_;
+};
+
+TEST_F(PostwrenFunc, AServerThatOnceOfferedTlsIsNeverLoggedIntoWithoutIt) {
+  // scratch1 only: other tests use the APOP server without TLS for their users meanwhile.
+  const std::string user = "scratch1";
+  const Account stls = Dovecot(user);
+  TlsHistoryValue stlsValue(stls.host + ":" + std::to_string(stls.port) + " " + user);
+  EXPECT_EQ(library_.Failure(stls), "count " + std::to_string(servers_.MessageFiles(user).size()));
+  EXPECT_TRUE(stlsValue.Present()) << "a secured session is remembered";
+
+  // The same server seen without STLS and without the APOP timestamp (as a man in the middle would
+  // show it) stands in here as the server without TLS, with the memory of an earlier run.
+  const Account plain = DovecotApop(user);
+  TlsHistoryValue plainValue(plain.host + ":" + std::to_string(plain.port) + " " + user);
+  const std::size_t logBefore = LogSize("dovecot_apop_log");
+  plainValue.Set();
+  EXPECT_EQ(library_.Failure(plain), "server no longer offers secure connection");
+  std::string reason;
+  EXPECT_EQ(library_.DeleteMailById(plain, "x", reason), -1);
+  EXPECT_EQ(reason, "server no longer offers secure connection");
+  EXPECT_EQ(LogSince("dovecot_apop_log", logBefore).find("user=<" + user + ">"), std::string::npos)
+      << "logged in without TLS";
+  // A server that never offered TLS keeps working.
+  RegDeleteKeyValueA(HKEY_CURRENT_USER, "Software\\Postwren Docklet\\Servers secured with TLS",
+                     (plain.host + ":" + std::to_string(plain.port) + " " + user).c_str());
+  EXPECT_EQ(library_.Failure(plain).rfind("count ", 0), 0u);
+}
+
 TEST_F(PostwrenFunc, TlsWithoutSaslUsesUserPassInsideTls) {
   for (const char* scenario : {"tls-good", "stls-good"}) {
     SCOPED_TRACE(scenario);
