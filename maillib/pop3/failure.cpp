@@ -26,6 +26,8 @@ const char* ReasonText(Failure failure) {
       return "certificate not trusted";
     case Failure::kCertificateExpired:
       return "certificate expired";
+    case Failure::kCertificateRevoked:
+      return "certificate revoked";
     case Failure::kCertificateWrongName:
       return "certificate name mismatch";
     case Failure::kLoginRejected:

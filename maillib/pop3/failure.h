@@ -15,6 +15,7 @@ enum class Failure {
   kTlsNoLongerOffered,  // no TLS from a server that secured a session before: never log in without
   kCertificateUntrusted,
   kCertificateExpired,
+  kCertificateRevoked,
   kCertificateWrongName,
   kLoginRejected,     // wrong user name or password ([AUTH] or no code)
   kMailboxInUse,      // [IN-USE]: another client holds the mailbox

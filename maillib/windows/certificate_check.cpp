@@ -83,6 +83,17 @@ Failure CheckServerCertificate(CtxtHandle& context, const std::string& host) {
   if (timeInvalid) return Failure::kCertificateExpired;
   if (policy.dwError == static_cast<DWORD>(CERT_E_CN_NO_MATCH)) return Failure::kCertificateWrongName;
   if (policy.dwError != 0) return Failure::kCertificateUntrusted;
+
+  // Revocation on a chain of its own, for every certificate but the root (which only its owner's trust
+  // store can withdraw): with it in the chain above, Wine's policy check reports a status it could not
+  // get in place of a name mismatch. A status that cannot be had (no CRL or OCSP address named, or
+  // none answering) is accepted, as browsers do; a certificate known to be revoked is not.
+  ChainContext revocation;
+  if (CertGetCertificateChain(nullptr, server.context, nullptr, server.context->hCertStore, &chainPara,
+                              CERT_CHAIN_REVOCATION_CHECK_CHAIN_EXCLUDE_ROOT, nullptr, &revocation.chain) &&
+      revocation.chain && (revocation.chain->TrustStatus.dwErrorStatus & CERT_TRUST_IS_REVOKED)) {
+    return Failure::kCertificateRevoked;
+  }
   return Failure::kNone;
 }
 

@@ -13,6 +13,7 @@ Run by servers.py; writes PORTS (JSON: scenario -> [host, port]) once every list
 """
 
 import argparse
+import http.server
 import itertools
 import json
 import os
@@ -63,6 +64,10 @@ SCENARIOS = {
     "tls-untrusted": {"implicit_tls": "untrusted"},
     "tls-expired": {"implicit_tls": "expired"},
     "tls-wrongname": {"implicit_tls": "wrongname"},
+    # Certificates naming a CRL: served by this process (one of them listed there), or out of reach.
+    "tls-revoked": {"implicit_tls": "revoked"},
+    "tls-crl-good": {"implicit_tls": "crl-good"},
+    "tls-crl-offline": {"implicit_tls": "crl-offline"},
     # A TLS record header, then one byte of it every DRIP_SECONDS: each read gets a byte well within
     # any per-read timeout, and the record never ends. In the handshake, or after it (the greeting).
     "tls-drip-handshake": {"implicit_tls": "drip-handshake"},
@@ -339,14 +344,43 @@ def serve(listener, name, behaviour, options):
         threading.Thread(target=session.run, daemon=True).start()
 
 
+def serve_crl(path, port):
+    """The test CA's CRL over plain HTTP, where the certificates' CRL distribution points name it."""
+    with open(path, "rb") as f:
+        crl = f.read()
+
+    class Handler(http.server.BaseHTTPRequestHandler):
+        def do_GET(self):
+            self.send_response(200)
+            self.send_header("Content-Type", "application/pkix-crl")
+            self.send_header("Content-Length", str(len(crl)))
+            self.end_headers()
+            self.wfile.write(crl)
+
+        def log_message(self, *args):
+            with _log_lock:
+                with open(os.path.join(OPTIONS.logs, "crl.log"), "a") as f:
+                    f.write("GET %s\n" % self.path)
+
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", port), Handler)
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+
+
+OPTIONS = None
+
+
 def main():
+    global OPTIONS
     parser = argparse.ArgumentParser()
     parser.add_argument("--mail", required=True, help="folder with one mail folder per scenario")
     parser.add_argument("--logs", required=True)
     parser.add_argument("--certs", required=True, help="JSON: certificate name -> [cert, key]")
     parser.add_argument("--tls-addresses", required=True, help="comma-separated, one per implicit-TLS scenario")
     parser.add_argument("--ports", required=True, help="where to write the ports once listening")
+    parser.add_argument("--crl", required=True, help="the CRL (DER) to serve")
+    parser.add_argument("--crl-port", required=True, type=int)
     options = parser.parse_args()
+    OPTIONS = options
     with open(options.certs) as f:
         certs = json.load(f)
     options.contexts = {}
@@ -356,6 +390,7 @@ def main():
         options.contexts[name] = context
     addresses = options.tls_addresses.split(",")
     os.makedirs(options.logs, exist_ok=True)
+    serve_crl(options.crl, options.crl_port)
     ports = {}
     threads = []
     for name, behaviour in SCENARIOS.items():

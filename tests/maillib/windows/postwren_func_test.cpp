@@ -270,7 +270,8 @@ TEST_F(PostwrenFunc, AServerThatOnceOfferedTlsIsNeverLoggedIntoWithoutIt) {
 }
 
 TEST_F(PostwrenFunc, TlsWithoutSaslUsesUserPassInsideTls) {
-  for (const char* scenario : {"tls-good", "stls-good"}) {
+  // tls-crl-good: revocation checked against the served CRL; tls-crl-offline: its CRL is out of reach.
+  for (const char* scenario : {"tls-good", "stls-good", "tls-crl-good", "tls-crl-offline"}) {
     SCOPED_TRACE(scenario);
     MailLibrary::Check result = library_.CheckMail(Fault(scenario));
     EXPECT_EQ(result.count, 3);
@@ -279,6 +280,9 @@ TEST_F(PostwrenFunc, TlsWithoutSaslUsesUserPassInsideTls) {
     ASSERT_NE(log.find(" tls"), std::string::npos);
     EXPECT_LT(log.find(" tls"), log.find("C USER")) << log;
   }
+  EXPECT_NE(test_servers::Servers::ReadFile(servers_.Path("fault_logs") + "/crl.log").find("GET /test-ca.crl"),
+            std::string::npos)
+      << "revocation was not checked";
 }
 
 TEST_F(PostwrenFunc, EveryFailureReadsAsMinusOneWithItsReason) {
@@ -300,6 +304,7 @@ TEST_F(PostwrenFunc, EveryFailureReadsAsMinusOneWithItsReason) {
       {Fault("stls-untrusted"), "certificate not trusted"},
       {Fault("tls-expired"), "certificate expired"},
       {Fault("tls-wrongname"), "certificate name mismatch"},
+      {Fault("tls-revoked"), "certificate revoked"},
       {Fault("stls-refused"), "server refused secure connection"},
       {Fault("in-use"), "mailbox in use"},
       {Fault("login-delay"), "login too soon, try later"},
@@ -310,7 +315,8 @@ TEST_F(PostwrenFunc, EveryFailureReadsAsMinusOneWithItsReason) {
   for (const Case& c : cases) {
     EXPECT_EQ(library_.Failure(c.account), c.reason) << c.account.host << ":" << c.account.port;
   }
-  for (const char* scenario : {"tls-untrusted", "stls-untrusted", "tls-expired", "tls-wrongname", "stls-refused"}) {
+  for (const char* scenario :
+       {"tls-untrusted", "stls-untrusted", "tls-expired", "tls-wrongname", "tls-revoked", "stls-refused"}) {
     std::string log = servers_.FaultLog(scenario);
     EXPECT_EQ(log.find("C USER"), std::string::npos) << scenario << ": credentials sent\n" << log;
     EXPECT_EQ(log.find("C PASS"), std::string::npos) << scenario << ": credentials sent\n" << log;
