@@ -9,6 +9,8 @@
 
 #include <atomic>
 
+#include "security_calls.h"
+
 namespace maillib {
 namespace {
 
@@ -28,15 +30,11 @@ DWORD WINAPI WarmUp(void* module) {
     }
     CertCloseStore(root, 0);
   }
-  SCHANNEL_CRED schannel{};
-  schannel.dwVersion = SCHANNEL_CRED_VERSION;
-  schannel.grbitEnabledProtocols = SP_PROT_TLS1_2_CLIENT;
-  schannel.dwFlags = SCH_CRED_MANUAL_CRED_VALIDATION | SCH_CRED_NO_DEFAULT_CREDS;
+  // The same credentials a connection takes, so the same parts of Schannel get loaded.
   CredHandle credentials;
-  TimeStamp expiry;
-  if (AcquireCredentialsHandleW(nullptr, const_cast<wchar_t*>(UNISP_NAME_W), SECPKG_CRED_OUTBOUND, nullptr, &schannel,
-                                nullptr, nullptr, &credentials, &expiry) == SEC_E_OK) {
-    FreeCredentialsHandle(&credentials);
+  bool modern = false;
+  if (AcquireTlsCredentials(SystemSecurityCalls(), credentials, modern) == SEC_E_OK) {
+    SystemSecurityCalls().FreeCredentials(credentials);
   }
   // The thread holds a reference to this library, so the docklet may unload it meanwhile.
   FreeLibraryAndExitThread(static_cast<HMODULE>(module), 0);

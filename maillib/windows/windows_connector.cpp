@@ -1,5 +1,6 @@
 #include "windows_connector.h"
 
+#include "certificate_check.h"
 #include "tcp_socket.h"
 #include "tls_channel.h"
 #include "tls_warm_up.h"
@@ -24,7 +25,9 @@ class WindowsStream : public pop3::Stream {
   Failure StartTls() override {
     if (tls_) return Failure::kTlsFailed;
     tls_.reset(new TlsChannel(socket_));
-    return tls_->Open(host_);
+    if (Failure failure = tls_->Open(host_); failure != Failure::kNone) return failure;
+    // Nothing goes through the channel before the certificate passed.
+    return CheckServerCertificate(tls_->context(), host_);
   }
 
  private:
