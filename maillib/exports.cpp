@@ -39,7 +39,7 @@ template <typename Call>
 pop3::Failure Guarded(Call call) {
   try {
     maillib::WinsockStartup winsock;
-    if (!winsock.started()) return pop3::Failure::kUnreachable;
+    if (!winsock.Started()) return pop3::Failure::kUnreachable;
     maillib::WindowsConnector connector;
     maillib::RegistryTlsHistory tlsHistory;
     pop3::MailClient client(connector, Memory(), pop3::kCallBudget, &tlsHistory);

@@ -28,9 +28,9 @@ class LinePlan {
     known_[index] = true;
     Advance();
   }
-  bool known(std::size_t index) const { return known_[index]; }
+  bool Known(std::size_t index) const { return known_[index]; }
   // No further line would fit.
-  bool full() const { return full_ || fitting_ == lines_.size(); }
+  bool Full() const { return full_ || fitting_ == lines_.size(); }
   std::vector<std::string> FittingLines() const {
     return std::vector<std::string>(lines_.begin(), lines_.begin() + static_cast<std::ptrdiff_t>(fitting_));
   }
@@ -112,9 +112,9 @@ Failure MailClient::CheckOnce(const Account& account, std::size_t lineBudget, bo
   plan.Advance();
 
   std::vector<std::uint32_t> toFetch;
-  if (!plan.full()) {
+  if (!plan.Full()) {
     for (std::uint32_t i = 0; i < listing.count; ++i) {
-      if (!plan.known(i)) toFetch.push_back(i + 1);
+      if (!plan.Known(i)) toFetch.push_back(i + 1);
     }
   }
   LinesByUid learned;
@@ -127,7 +127,7 @@ Failure MailClient::CheckOnce(const Account& account, std::size_t lineBudget, bo
         if (complete && listing.hasUids && listing.uidUnique[message]) learned[listing.uids[message]] = line;
         if (complete && !listing.hasUids) listed[message] = {MessageIdentity::Kind::kHeaderDigest, Md5Hex(block)};
         plan.Set(message, std::move(line));
-        return !plan.full();
+        return !plan.Full();
       },
       outcome);
   if (failure != Failure::kNone) return failure;

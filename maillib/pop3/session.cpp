@@ -94,14 +94,14 @@ Failure Session::Command(std::string_view command, StatusLine& status) {
 Failure Session::ReadLines(const LineSink& sink, std::size_t lineKeep, std::size_t totalLimit, bool* stopped) {
   if (stopped) *stopped = false;
   if (!usable_) return Failure::kInternal;
-  std::size_t start = reader_.consumed();
+  std::size_t start = reader_.Consumed();
   for (;;) {
     bool cut = false;
     // One more byte is kept than the sink is promised: the stuffing dot.
     if (Failure failure = reader_.ReadLine(line_, lineKeep + 1, totalLimit, &cut); failure != Failure::kNone) {
       return Fail(failure);
     }
-    if (reader_.consumed() - start > totalLimit) return Fail(Failure::kProtocolError);
+    if (reader_.Consumed() - start > totalLimit) return Fail(Failure::kProtocolError);
     std::string_view line = line_;
     if (!line.empty() && line.front() == '.') {
       if (line.size() == 1 && !cut) return Failure::kNone;

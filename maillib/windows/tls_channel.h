@@ -1,7 +1,7 @@
 // TLS over an open byte transport (the TCP socket) through the security-support calls: handshake,
 // record encryption, and handshake messages the server sends later (TLS 1.3 post-handshake messages,
 // TLS 1.2 renegotiation). The server's certificate is checked by the caller (CheckServerCertificate on
-// context()) before anything goes through the channel.
+// Context()) before anything goes through the channel.
 #pragma once
 
 #include <cstddef>
@@ -27,9 +27,9 @@ class TlsChannel {
   pop3::Failure Read(char* data, std::size_t capacity, std::size_t& received);
   pop3::Failure Write(const char* data, std::size_t size);
 
-  CtxtHandle& context() { return context_; }
+  CtxtHandle& Context() { return context_; }
   // Whether the credentials are SCH_CREDENTIALS (the system chooses TLS 1.2 or 1.3), not SCHANNEL_CRED.
-  bool modernCredentials() const { return modernCredentials_; }
+  bool UsesModernCredentials() const { return modernCredentials_; }
 
  private:
   // Runs handshake messages until the context is complete. With `resumed` the server began them

@@ -14,7 +14,7 @@ class WindowsStream : public pop3::Stream {
  public:
   explicit WindowsStream(std::string host) : host_(std::move(host)) {}
 
-  TcpSocket& socket() { return socket_; }
+  TcpSocket& Socket() { return socket_; }
 
   Failure Read(char* data, std::size_t capacity, std::size_t& received) override {
     return tls_ ? tls_->Read(data, capacity, received) : socket_.Receive(data, capacity, received);
@@ -27,7 +27,7 @@ class WindowsStream : public pop3::Stream {
     tls_.reset(new TlsChannel(socket_));
     if (Failure failure = tls_->Open(host_); failure != Failure::kNone) return failure;
     // Nothing goes through the channel before the certificate passed.
-    return CheckServerCertificate(tls_->context(), host_);
+    return CheckServerCertificate(tls_->Context(), host_);
   }
 
  private:
@@ -43,7 +43,7 @@ Failure WindowsConnector::Connect(const std::string& host, int port, bool implic
   // Any server may offer STLS, so the warm-up starts before it is known.
   StartTlsWarmUp();
   std::unique_ptr<WindowsStream> opened(new WindowsStream(host));
-  if (Failure failure = opened->socket().Connect(host, port, ioTimeoutMs_, deadline); failure != Failure::kNone) {
+  if (Failure failure = opened->Socket().Connect(host, port, ioTimeoutMs_, deadline); failure != Failure::kNone) {
     return failure;
   }
   if (implicitTls) {

@@ -81,13 +81,13 @@ TEST_F(EngineAgainstServers, UnchangedMailboxFetchesNoHeadersAgain) {
 TEST_F(EngineAgainstServers, WithoutTopALongBodyIsNotDownloadedForItsHeaders) {
   // no-top serves a 2.8 MB message between two small ones.
   std::size_t before = SessionCount("no-top");
-  int connectionsBefore = connector_.connections();
+  int connectionsBefore = connector_.Connections();
   pop3::CheckResult result = Check(Fault("no-top"));
   ASSERT_EQ(result.count, 4u);
   EXPECT_EQ(result.lines[1], "Big Sender - A big one");
   EXPECT_EQ(result.lines[2], kPlainLines[1]);
   // The session was dropped inside the long RETR and a second one fetched the rest.
-  EXPECT_EQ(connector_.connections() - connectionsBefore, 2);
+  EXPECT_EQ(connector_.Connections() - connectionsBefore, 2);
   auto sessions = SessionsAfter("no-top", before);
   ASSERT_EQ(sessions.size(), 2u);
   EXPECT_EQ(sessions[1].Count("RETR"), 2) << "the second session fetches only what the first did not";

@@ -139,14 +139,14 @@ TEST_F(IdentityAgainstServers, IdentitiesNoCheckHandsOutReachNoServer) {
                                "headers 0123456789ABCDEF0123456789ABCDEF",
                                "uidl 0123456789abcdef0123456789abcdef0",
                                "\x01\x02"};
-  int connections = connector_.connections();
+  int connections = connector_.Connections();
   for (const char* text : texts) {
     SCOPED_TRACE(text);
     EXPECT_EQ(client_.DeleteById(Fault("plain"), text), Failure::kNoIdentity);
     FetchById("plain", text, Failure::kNoIdentity);
   }
   EXPECT_EQ(client_.DeleteById(Fault("plain"), std::string(71, 'x')), Failure::kNoIdentity);
-  EXPECT_EQ(connector_.connections(), connections);
+  EXPECT_EQ(connector_.Connections(), connections);
 }
 
 TEST_F(IdentityAgainstServers, DeleteSucceedsOnlyWhenTheServerConfirmsTheQuit) {

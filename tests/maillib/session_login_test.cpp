@@ -23,13 +23,13 @@ class ScriptConnector : public pop3::Connector {
     implicitTls_ = implicitTls;
     if (implicitTls && tls_ != Failure::kNone) return tls_;
     auto memory = std::make_unique<MemoryStream>(server_, std::vector<std::size_t>{5});
-    memory->set_tls_result(tls_);
-    memory->copy_writes_to(&written_);
+    memory->SetTlsResult(tls_);
+    memory->CopyWritesTo(&written_);
     stream = std::move(memory);
     return Failure::kNone;
   }
-  const std::string& written() const { return written_; }
-  bool implicitTls() const { return implicitTls_; }
+  const std::string& Written() const { return written_; }
+  bool ImplicitTls() const { return implicitTls_; }
 
  private:
   std::string server_;
@@ -91,8 +91,8 @@ TEST(SessionLogin, EachKindOfServer) {
     pop3::Account account{"mail.example.org", "ann", "s3cret", c.port};
     std::unique_ptr<pop3::Session> session;
     EXPECT_EQ(pop3::Session::Open(connector, account, deadline, session), c.expected) << c.name;
-    EXPECT_EQ(connector.written(), c.written) << c.name;
-    EXPECT_EQ(connector.implicitTls(), c.port == 995) << c.name;
+    EXPECT_EQ(connector.Written(), c.written) << c.name;
+    EXPECT_EQ(connector.ImplicitTls(), c.port == 995) << c.name;
   }
 }
 
@@ -113,15 +113,15 @@ TEST(SessionLogin, SaslPlainSendsTheCredentialsInUtf8OtherLoginsAsTheyAre) {
     ScriptConnector connector("+OK hi\r\n" + c.capabilities + "+OK\r\n+OK\r\n", Failure::kNone);
     std::unique_ptr<pop3::Session> session;
     EXPECT_EQ(pop3::Session::Open(connector, account, deadline, session), Failure::kNone) << c.name;
-    EXPECT_EQ(connector.written(), c.written) << c.name;
+    EXPECT_EQ(connector.Written(), c.written) << c.name;
   }
 }
 
 class MemoryTlsHistory : public pop3::TlsHistory {
  public:
-  bool SecuredBefore(const std::string& key) override { return keys_.count(key) > 0; }
-  void RememberSecured(const std::string& key) override { keys_.insert(key); }
-  std::set<std::string> keys_;
+  bool SecuredBefore(const std::string& key) override { return keys.count(key) > 0; }
+  void RememberSecured(const std::string& key) override { keys.insert(key); }
+  std::set<std::string> keys;
 };
 
 TEST(SessionLogin, AServerThatOnceSecuredTheSessionNeverGetsCredentialsWithoutTls) {
@@ -134,21 +134,21 @@ TEST(SessionLogin, AServerThatOnceSecuredTheSessionNeverGetsCredentialsWithoutTl
     ScriptConnector connector(stripped, Failure::kNone);
     std::unique_ptr<pop3::Session> session;
     EXPECT_EQ(pop3::Session::Open(connector, account, deadline, session, &history), Failure::kNone);
-    EXPECT_TRUE(history.keys_.empty());
+    EXPECT_TRUE(history.keys.empty());
   }
   {
     ScriptConnector connector(
         std::string("+OK hi\r\n") + kCapaWithStls + "+OK go\r\n<TLS>" + kCapaSecured + "+OK in\r\n", Failure::kNone);
     std::unique_ptr<pop3::Session> session;
     EXPECT_EQ(pop3::Session::Open(connector, account, deadline, session, &history), Failure::kNone);
-    EXPECT_EQ(history.keys_, std::set<std::string>{"mail.example.org:110 ann"});
+    EXPECT_EQ(history.keys, std::set<std::string>{"mail.example.org:110 ann"});
   }
   // Now STLS and the timestamp are gone (stripped on the way, perhaps): no credential, no digest.
   for (const std::string& server : {stripped, std::string("+OK hi\r\n-ERR what?\r\n")}) {
     ScriptConnector connector(server, Failure::kNone);
     std::unique_ptr<pop3::Session> session;
     EXPECT_EQ(pop3::Session::Open(connector, account, deadline, session, &history), Failure::kTlsNoLongerOffered);
-    EXPECT_EQ(connector.written(), "CAPA\r\n");
+    EXPECT_EQ(connector.Written(), "CAPA\r\n");
   }
   // Another user on that server, or the same user elsewhere, is not affected.
   for (const pop3::Account& other :
@@ -173,7 +173,7 @@ TEST(SessionLogin, SettingsThatCannotBeSentAreRefusedBeforeConnecting) {
     ScriptConnector connector("+OK\r\n", Failure::kNone);
     std::unique_ptr<pop3::Session> session;
     EXPECT_EQ(pop3::Session::Open(connector, account, deadline, session), Failure::kBadSettings);
-    EXPECT_EQ(connector.written(), "");
+    EXPECT_EQ(connector.Written(), "");
   }
 }
 

@@ -53,10 +53,10 @@ class MemoryStream : public pop3::Stream {
     return pop3::Failure::kNone;
   }
 
-  void set_tls_result(pop3::Failure failure) { tlsResult_ = failure; }
+  void SetTlsResult(pop3::Failure failure) { tlsResult_ = failure; }
   // Also appends what the client writes to `copy`, which may outlive the stream.
-  void copy_writes_to(std::string* copy) { writtenCopy_ = copy; }
-  const std::string& written() const { return written_; }
+  void CopyWritesTo(std::string* copy) { writtenCopy_ = copy; }
+  const std::string& Written() const { return written_; }
 
  private:
   std::string bytes_;

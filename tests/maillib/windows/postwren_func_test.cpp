@@ -41,7 +41,7 @@ class MailLibrary {
   ~MailLibrary() {
     if (module_) FreeLibrary(module_);
   }
-  bool loaded() const { return check_ && get_ && delete_ && checkIds_ && getById_ && deleteById_; }
+  bool Loaded() const { return check_ && get_ && delete_ && checkIds_ && getById_ && deleteById_; }
 
   struct Check {
     int count = 0;
@@ -140,7 +140,7 @@ const std::vector<std::string> kPlainLines = {"Ann Lee - Lunch?", "Bob Stone - Q
 
 class PostwrenFunc : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_TRUE(library_.loaded()) << MAIL_LIBRARY_PATH; }
+  void SetUp() override { ASSERT_TRUE(library_.Loaded()) << MAIL_LIBRARY_PATH; }
 
   Account Dovecot(const std::string& user) const {
     return {servers_.Get("dovecot_host"), user, Password(user), servers_.Port("dovecot_port")};
@@ -537,7 +537,7 @@ TEST_F(PostwrenFunc, StaysLoadedWithItsMemoryWhenTheDockletLetsGo) {
   FreeLibrary(extra);
   EXPECT_EQ(GetModuleHandleA(MAIL_LIBRARY_PATH), extra);
   MailLibrary again;
-  ASSERT_TRUE(again.loaded());
+  ASSERT_TRUE(again.Loaded());
   std::size_t logBefore = SettledLog("dovecot_apop_log", "large").size();
   EXPECT_EQ(again.CheckMail(DovecotApop("large")).count, servers_.Port("large_count"));
   std::string log = SettledLog("dovecot_apop_log", "large").substr(logBefore);

@@ -38,8 +38,8 @@ class ScriptedServer : public maillib::ByteTransport {
     sent_.append(data, size);
     return Failure::kNone;
   }
-  const std::string& sent() const { return sent_; }
-  bool allSent() const { return chunks_.empty(); }
+  const std::string& Sent() const { return sent_; }
+  bool AllSent() const { return chunks_.empty(); }
 
  private:
   struct Chunk {
@@ -179,7 +179,7 @@ TEST(TlsChannel, HandshakeOverRecordsSplitAcrossReadsThenData) {
     EXPECT_EQ(ReadAll(channel, 8), "+OK hi\r\n");
     ASSERT_EQ(channel.Write("QUIT\r\n", 6), Failure::kNone);
   }
-  EXPECT_EQ(server.sent(), "hellofinished<QUIT\r\n>");
+  EXPECT_EQ(server.Sent(), "hellofinished<QUIT\r\n>");
   EXPECT_EQ(calls.deletedContexts, 1);
   EXPECT_EQ(calls.freedCredentials, 1);
 }
@@ -202,7 +202,7 @@ TEST(TlsChannel, Tls13PostHandshakeMessagesGoToTheHandshakeWithTheExtraBytes) {
   maillib::TlsChannel channel(server, calls);
   ASSERT_EQ(channel.Open("mail.example.org"), Failure::kNone);
   EXPECT_EQ(ReadAll(channel, 5), "+OK\r\n");
-  EXPECT_EQ(server.sent(), "hellomy-update");
+  EXPECT_EQ(server.Sent(), "hellomy-update");
 }
 
 TEST(TlsChannel, ARenegotiationTheServerStartsIsAnsweredBeforeReadingOn) {
@@ -222,8 +222,8 @@ TEST(TlsChannel, ARenegotiationTheServerStartsIsAnsweredBeforeReadingOn) {
   maillib::TlsChannel channel(server, calls);
   ASSERT_EQ(channel.Open("mail.example.org"), Failure::kNone);
   EXPECT_EQ(ReadAll(channel, 5), "+OK\r\n");
-  EXPECT_EQ(server.sent(), "hellohello-againfinished-again");
-  EXPECT_TRUE(server.allSent());
+  EXPECT_EQ(server.Sent(), "hellohello-againfinished-again");
+  EXPECT_TRUE(server.AllSent());
 }
 
 TEST(TlsChannel, CredentialsFallBackToTheOlderStructureWhereTheSystemLacksTheNewOne) {
@@ -234,7 +234,7 @@ TEST(TlsChannel, CredentialsFallBackToTheOlderStructureWhereTheSystemLacksTheNew
     ScriptedCalls calls({{kInit, "", SEC_I_CONTINUE_NEEDED, "hello"}, {kInit, "S", SEC_E_OK, ""}}, takesModern);
     maillib::TlsChannel channel(server, calls);
     ASSERT_EQ(channel.Open("mail.example.org"), Failure::kNone);
-    EXPECT_EQ(channel.modernCredentials(), takesModern);
+    EXPECT_EQ(channel.UsesModernCredentials(), takesModern);
     const std::vector<DWORD> expected = takesModern
                                             ? std::vector<DWORD>{SCH_CREDENTIALS_VERSION}
                                             : std::vector<DWORD>{SCH_CREDENTIALS_VERSION, SCHANNEL_CRED_VERSION};
@@ -250,7 +250,7 @@ TEST(TlsChannel, FailuresEndTheChannel) {
     ScriptedCalls calls({{kInit, "", SEC_I_CONTINUE_NEEDED, "hello"}, {kInit, "BAD", SEC_E_ILLEGAL_MESSAGE, "alert"}});
     maillib::TlsChannel channel(server, calls);
     EXPECT_EQ(channel.Open("mail.example.org"), Failure::kTlsFailed);
-    EXPECT_EQ(server.sent(), "helloalert");
+    EXPECT_EQ(server.Sent(), "helloalert");
   }
   {
     // The server's close_notify.

@@ -18,7 +18,7 @@ using pop3::Failure;
 
 TEST(Transport, OneDeadlineBoundsEveryWaitOfTheCall) {
   maillib::WinsockStartup winsock;
-  ASSERT_TRUE(winsock.started());
+  ASSERT_TRUE(winsock.Started());
   test_servers::Servers servers;
   // The server sends a byte every 2 s, far within the 30 s per read, for 90 s; the call has 3 s.
   for (const char* scenario : {"tls-drip-handshake", "tls-drip-record"}) {
