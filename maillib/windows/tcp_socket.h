@@ -11,13 +11,13 @@
 #include "byte_transport.h"
 #include "deadline.h"
 #include "failure.h"
+#include "winsock_resources.h"
 
 namespace maillib {
 
 class TcpSocket : public ByteTransport {
  public:
   TcpSocket() = default;
-  ~TcpSocket() override;
   TcpSocket(const TcpSocket&) = delete;
   TcpSocket& operator=(const TcpSocket&) = delete;
 
@@ -34,7 +34,7 @@ class TcpSocket : public ByteTransport {
   // The timeout for the next wait, set on the socket; false when the deadline has passed.
   bool SetWait(int option);
 
-  SOCKET socket_ = INVALID_SOCKET;
+  win::UniqueSocket socket_;
   DWORD timeoutMs_ = 0;
   pop3::Deadline deadline_{pop3::Deadline::Clock::duration::zero()};
 };

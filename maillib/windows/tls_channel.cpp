@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "ansi_text.h"
+
 namespace maillib {
 namespace {
 
@@ -18,16 +20,6 @@ constexpr std::size_t kMostIncoming = 64 * 1024;
 // Handshake rounds the server may start after the first one (renegotiations, post-handshake messages)
 // within one call; more is a server keeping the client busy.
 constexpr int kMostHandshakeRounds = 1000;
-
-std::wstring Widen(const std::string& text) {
-  std::wstring wide;
-  int size = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  if (size > 0) {
-    wide.resize(static_cast<std::size_t>(size));
-    MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), &wide[0], size);
-  }
-  return wide;
-}
 
 }  // namespace
 
@@ -57,7 +49,7 @@ Failure TlsChannel::SendToken(SecBuffer& token) {
 }
 
 Failure TlsChannel::Open(const std::string& host) {
-  target_ = Widen(host);
+  target_ = AnsiToWide(host);
   if (AcquireTlsCredentials(calls_, credentials_, modernCredentials_) != SEC_E_OK) return Failure::kTlsFailed;
   haveCredentials_ = true;
   if (Failure failure = Handshake(false); failure != Failure::kNone) return failure;

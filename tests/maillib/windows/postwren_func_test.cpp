@@ -17,6 +17,7 @@
 #include "mail_library_api.h"
 #include "server_logs.h"
 #include "test_servers.h"
+#include "win_resources.h"
 
 namespace {
 
@@ -31,15 +32,12 @@ class MailLibrary {
  public:
   MailLibrary() : module_(LoadLibraryA(MAIL_LIBRARY_PATH)) {
     if (!module_) return;
-    check_ = reinterpret_cast<mail_library_api::CheckMailFn>(GetProcAddress(module_, "CheckMail"));
-    get_ = reinterpret_cast<mail_library_api::GetMailFn>(GetProcAddress(module_, "GetMail"));
-    delete_ = reinterpret_cast<mail_library_api::DeleteMailFn>(GetProcAddress(module_, "DeleteMail"));
-    checkIds_ = reinterpret_cast<mail_library_api::CheckMailIdsFn>(GetProcAddress(module_, "CheckMailIds"));
-    getById_ = reinterpret_cast<mail_library_api::GetMailByIdFn>(GetProcAddress(module_, "GetMailById"));
-    deleteById_ = reinterpret_cast<mail_library_api::DeleteMailByIdFn>(GetProcAddress(module_, "DeleteMailById"));
-  }
-  ~MailLibrary() {
-    if (module_) FreeLibrary(module_);
+    check_ = reinterpret_cast<mail_library_api::CheckMailFn>(GetProcAddress(module_.get(), "CheckMail"));
+    get_ = reinterpret_cast<mail_library_api::GetMailFn>(GetProcAddress(module_.get(), "GetMail"));
+    delete_ = reinterpret_cast<mail_library_api::DeleteMailFn>(GetProcAddress(module_.get(), "DeleteMail"));
+    checkIds_ = reinterpret_cast<mail_library_api::CheckMailIdsFn>(GetProcAddress(module_.get(), "CheckMailIds"));
+    getById_ = reinterpret_cast<mail_library_api::GetMailByIdFn>(GetProcAddress(module_.get(), "GetMailById"));
+    deleteById_ = reinterpret_cast<mail_library_api::DeleteMailByIdFn>(GetProcAddress(module_.get(), "DeleteMailById"));
   }
   bool Loaded() const { return check_ && get_ && delete_ && checkIds_ && getById_ && deleteById_; }
 
@@ -113,7 +111,7 @@ class MailLibrary {
   }
 
  private:
-  HMODULE module_;
+  win::UniqueModule module_;
   mail_library_api::CheckMailFn check_ = nullptr;
   mail_library_api::GetMailFn get_ = nullptr;
   mail_library_api::DeleteMailFn delete_ = nullptr;
