@@ -39,4 +39,9 @@ using UniqueBitmap = UniqueResource<HBITMAP, DeleteObjectFn>;
 using UniqueWindow = UniqueResource<HWND, DestroyWindowFn>;
 using UniqueLocal = UniqueResource<HLOCAL, LocalFreeFn>;
 
+struct RegCloseKeyFn {
+  void operator()(HKEY key) const noexcept { ::RegCloseKey(key); }
+};
+using UniqueRegistryKey = UniqueResource<HKEY, RegCloseKeyFn>;
+
 }  // namespace win

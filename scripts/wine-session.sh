@@ -43,11 +43,12 @@ wine_session_start() {
     wineserver -w
     touch "$WINEPREFIX/.prefix-ready"
   fi
-  # Wine's own fonts (fonts-wine) give "MS Sans Serif", the dialogs' font, the metrics of the one on
-  # Windows; other fonts stand in for it wider, and dialog texts come out cut. Debian's wine lists them
-  # in a new prefix but leaves the files out.
-  if [ -f /usr/share/wine/fonts/sserife.fon ] && [ ! -f "$WINEPREFIX/drive_c/windows/Fonts/sserife.fon" ]; then
-    cp /usr/share/wine/fonts/* "$WINEPREFIX/drive_c/windows/Fonts/"
+  # Wine's own fonts (fonts-wine), which this Wine does not put into a new prefix: "MS Sans Serif", the
+  # dialogs' font, gets the metrics of the one on Windows (fonts standing in for it are wider and dialog
+  # texts come out cut), and Marlett draws the caption buttons and scroll arrows.
+  local wine_fonts=/usr/share/wine/fonts fonts="$WINEPREFIX/drive_c/windows/Fonts"
+  if [ -f "$wine_fonts/sserife.fon" ] && [ -d "$fonts" ] && [ ! -f "$fonts/sserife.fon" ]; then
+    cp "$wine_fonts"/* "$fonts/"
   fi
   wineserver -p
   wine wineboot >/dev/null 2>&1 </dev/null

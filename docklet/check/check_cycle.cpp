@@ -84,8 +84,9 @@ void StartCheck(DockletInstance& instance) {
     return;
   }
   if (instance.worker) return;  // dropped, not queued
-  CheckSession* session = CheckSession::Start(QueriesFor(instance.accounts), instance.mailLibrary.checkMail,
-                                              instance.notifyWindow, kCheckProgressMessage);
+  CheckSession* session =
+      CheckSession::Start(QueriesFor(instance.accounts), instance.mailLibrary.checkMail,
+                          instance.mailLibrary.checkMailIds, instance.notifyWindow, kCheckProgressMessage);
   if (!session) return;  // the next request tries again
   instance.worker = session;
   host::SetLabel(instance.hwndDocklet, instance.labels.checking);
@@ -98,14 +99,18 @@ void HandleCheckProgress(DockletInstance& instance) {
   // own message loop: the check is already being concluded.
   if (!session || session->concluding) return;
   bool finished = false;
+  bool stored = false;
   for (AccountAnswer& answer : session->TakeAnswers(finished)) {
     const AccountQuery* query = QueryOf(session->Queries(), answer.accountId);
     MailAccount* account = query ? AccountAnswered(instance.accounts, *query) : nullptr;
     if (!account) continue;  // removed or edited while its server was asked: the answer is not its
     if (answer.result == kNoAnswer) session->failedAccounts.push_back(account->name);
-    if (ApplyAccountAnswer(*account, answer.result, answer.lines.data(), answer.lines.size()))
+    stored = stored || answer.result != kNoAnswer;
+    if (ApplyAccountAnswer(*account, answer.result, answer.lines.data(), answer.lines.size(), answer.ids.data(),
+                           answer.ids.size()))
       instance.newMailArrived = true;
   }
+  if (stored) RefreshShownLines(instance);  // an open previewer shows the lines it names
   if (!finished) return;
   session->concluding = true;
   if (!FinishCheck(instance, *session)) return;

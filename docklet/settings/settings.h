@@ -3,6 +3,8 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 constexpr std::size_t kPathSize = 260;    // 259 characters and the terminator
 constexpr std::size_t kFieldSize = 1024;  // account fields and label templates: 1023 characters
@@ -27,6 +29,9 @@ struct MailAccount {
   int32_t port;
   int32_t messageCount;
   char headerList[kHeaderListSize];
+  // The identity of each stored line's message, as the mail library named it at the last check (empty
+  // when it names none). Never stored in the settings.
+  std::vector<std::string> messageIds;
 };
 
 struct DockletSettings {

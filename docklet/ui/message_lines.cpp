@@ -26,6 +26,31 @@ std::vector<std::string> StoredLines(const MailAccount& account) {
   return lines;
 }
 
+std::string StoredLineId(const MailAccount& account, std::size_t index) {
+  return index < account.messageIds.size() ? account.messageIds[index] : std::string();
+}
+
+int FindStoredLine(const MailAccount& account, const std::string& id) {
+  if (id.empty()) return -1;
+  const std::size_t lines = StoredLines(account).size();
+  for (std::size_t i = 0; i < lines && i < account.messageIds.size(); ++i)
+    if (account.messageIds[i] == id) return static_cast<int>(i);
+  return -1;
+}
+
+void RemoveStoredLine(MailAccount& account, std::size_t index) {
+  if (index >= StoredLines(account).size()) return;
+  char* const buffer = account.headerList;
+  const std::size_t size = sizeof account.headerList;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < index; ++i) start += strnlen(buffer + start, size - start) + 1;
+  const std::size_t next = start + strnlen(buffer + start, size - start) + 1;
+  std::memmove(buffer + start, buffer + next, size - next);
+  std::memset(buffer + size - (next - start), 0, next - start);
+  if (index < account.messageIds.size()) account.messageIds.erase(account.messageIds.begin() + index);
+  --account.messageCount;
+}
+
 std::string MenuItemText(const std::string& text) {
   std::string shown;
   shown.reserve(text.size());

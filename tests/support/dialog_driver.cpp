@@ -77,6 +77,20 @@ LRESULT CALLBACK GetMessageHook(int code, WPARAM removal, LPARAM parameter) {
   return CallNextHookEx(nullptr, code, removal, parameter);
 }
 
+// The lines of a list box or a combo box, through the control's own count, length and text messages.
+std::vector<std::string> ItemsOf(HWND control, UINT countMessage, UINT lengthMessage, UINT textMessage) {
+  std::vector<std::string> items;
+  const int count = static_cast<int>(SendMessageA(control, countMessage, 0, 0));
+  for (int i = 0; i < count; ++i) {
+    const int length = static_cast<int>(SendMessageA(control, lengthMessage, i, 0));
+    std::string item(length > 0 ? length + 1 : 1, '\0');
+    const int copied = static_cast<int>(SendMessageA(control, textMessage, i, reinterpret_cast<LPARAM>(&item[0])));
+    item.resize(copied > 0 ? copied : 0);
+    items.push_back(item);
+  }
+  return items;
+}
+
 LPARAM KeyData(UINT virtualKey, bool up) {
   LPARAM data = 1 | (static_cast<LPARAM>(MapVirtualKeyA(virtualKey, 0)) << 16);
   if (up) data |= (LPARAM{1} << 30) | (LPARAM{1} << 31);
@@ -148,17 +162,7 @@ LONG Dialog::ExStyle(int id) const { return GetWindowLongA(Control(id), GWL_EXST
 std::string Dialog::ClassName(int id) const { return ClassOf(Control(id)); }
 
 std::vector<std::string> Dialog::ListItems(int id) const {
-  std::vector<std::string> items;
-  HWND list = Control(id);
-  const int count = static_cast<int>(SendMessageA(list, LB_GETCOUNT, 0, 0));
-  for (int i = 0; i < count; ++i) {
-    const int length = static_cast<int>(SendMessageA(list, LB_GETTEXTLEN, i, 0));
-    std::string item(length > 0 ? length + 1 : 1, '\0');
-    const int copied = static_cast<int>(SendMessageA(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(&item[0])));
-    item.resize(copied > 0 ? copied : 0);
-    items.push_back(item);
-  }
-  return items;
+  return ItemsOf(Control(id), LB_GETCOUNT, LB_GETTEXTLEN, LB_GETTEXT);
 }
 
 int Dialog::ListSelection(int id) const { return static_cast<int>(SendMessageA(Control(id), LB_GETCURSEL, 0, 0)); }
@@ -169,17 +173,7 @@ void Dialog::SelectListItem(int id, int index) const {
 }
 
 std::vector<std::string> Dialog::ComboItems(int id) const {
-  std::vector<std::string> items;
-  HWND combo = Control(id);
-  const int count = static_cast<int>(SendMessageA(combo, CB_GETCOUNT, 0, 0));
-  for (int i = 0; i < count; ++i) {
-    const int length = static_cast<int>(SendMessageA(combo, CB_GETLBTEXTLEN, i, 0));
-    std::string item(length > 0 ? length + 1 : 1, '\0');
-    const int copied = static_cast<int>(SendMessageA(combo, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(&item[0])));
-    item.resize(copied > 0 ? copied : 0);
-    items.push_back(item);
-  }
-  return items;
+  return ItemsOf(Control(id), CB_GETCOUNT, CB_GETLBTEXTLEN, CB_GETLBTEXT);
 }
 
 int Dialog::ComboSelection(int id) const { return static_cast<int>(SendMessageA(Control(id), CB_GETCURSEL, 0, 0)); }
@@ -202,6 +196,10 @@ HWND Dialog::Focus() const {
   info.cbSize = sizeof info;
   if (!GetGUIThreadInfo(GetWindowThreadProcessId(window_, nullptr), &info)) return nullptr;
   return info.hwndFocus;
+}
+
+void Dialog::FocusControl(int id) const {
+  PostAndWaitTaken(window_, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(Control(id)), TRUE);
 }
 
 void Dialog::PressKey(UINT virtualKey) const {
@@ -301,7 +299,15 @@ DriverThread::DriverThread(std::function<void()> body) : body_(std::move(body)) 
 void DriverThread::Join() {
   if (!thread_) return;
   SetEvent(callerReturned_);
-  WaitForSingleObject(thread_, INFINITE);
+  // The caller's thread goes on answering (as a dock's does) while the driver finishes: the driver may
+  // still be waiting for a message it sent there.
+  while (MsgWaitForMultipleObjects(1, &thread_, FALSE, INFINITE, QS_ALLINPUT) != WAIT_OBJECT_0) {
+    MSG message;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&message);
+      DispatchMessageA(&message);
+    }
+  }
   CloseHandle(thread_);
   CloseHandle(callerReturned_);
   thread_ = nullptr;

@@ -72,8 +72,9 @@ class Dialog {
   void PressKey(UINT virtualKey) const;
   void PressEnter() const { PressKey(VK_RETURN); }
   void PressEscape() const { PressKey(VK_ESCAPE); }
-  // The focused window of the dialog's thread.
+  // The focused window of the dialog's thread, and moving the focus to a control (as Tab or a click would).
   HWND Focus() const;
+  void FocusControl(int id) const;
 
   // The caption's close box: WM_CLOSE through the dialog's loop (as the system menu sends it).
   void Close() const;
@@ -109,7 +110,8 @@ void DismissEverything();
 
 }  // namespace dialog_driver
 
-// Runs a driver on a thread of its own. Join() (also the destructor) waits for it; a driver still
+// Runs a driver on a thread of its own. Join() (also the destructor) waits for it, dispatching the
+// caller's messages meanwhile; a driver still
 // waiting once the modal call under test has returned is given a few seconds, then the dialogs and
 // menus it left open are dismissed so that nothing hangs.
 class DriverThread {
