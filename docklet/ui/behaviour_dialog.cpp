@@ -48,7 +48,8 @@ void StoreControls(HWND dialog, DockletSettings& settings) {
 // The dock writes the chosen path into animationFile; the new strip replaces the old one at once and
 // its first frame goes on the icon, whatever the animation setting says.
 void SetAnimationImage(HWND dialog, DockletInstance& instance) {
-  if (!host::BrowseForImage(dialog, instance.settings.animationFile)) return;
+  const bool picked = host::BrowseForImage(dialog, instance.settings.animationFile);
+  if (!picked || !dialog_instance::StillAttached(dialog, instance)) return;
   msvc_image::Owned strip(host::LoadGdiPlusImage(instance.settings.animationFile));
   {
     // The dock is never called under the lock: the old strip leaves it in `strip` and is deleted after.

@@ -11,6 +11,9 @@ namespace dialog_instance {
 
 // The dialog's instance, or null before WM_INITDIALOG, after WM_DESTROY and once it was destroyed.
 DockletInstance* Of(HWND dialog);
+// After a nested modal loop (a chooser, the dock's image browser): false when the instance was
+// destroyed meanwhile, and nothing of it may be touched any more.
+inline bool StillAttached(HWND dialog, const DockletInstance& instance) { return Of(dialog) == &instance; }
 
 struct Handlers {
   // Fills the controls at WM_INITDIALOG.

@@ -83,7 +83,8 @@ void PaintPreviews(HWND dialog, const DockletSettings& settings) {
 
 // The dock's browser is owned by the docklet's window and writes the chosen path into `path`.
 void SetStaticImage(HWND dialog, DockletInstance& instance, char* path) {
-  if (!host::BrowseForImage(instance.hwndDocklet, path)) return;
+  const bool picked = host::BrowseForImage(instance.hwndDocklet, path);
+  if (!picked || !dialog_instance::StillAttached(dialog, instance)) return;
   SendMessageA(dialog, WM_PAINT, 0, 0);
   ComposeStaticIcon(instance);
 }
@@ -107,7 +108,8 @@ bool IsFontFamily(const char* face) {
 }
 
 // Returns false when the user cancelled the chooser.
-bool ChooseOverlayFont(HWND dialog, DockletSettings& settings) {
+bool ChooseOverlayFont(HWND dialog, DockletInstance& instance) {
+  DockletSettings& settings = instance.settings;
   LOGFONTA font{};
   // The face name holds 31 characters: a longer stored name is cut to fit, and one that names no font
   // (cut or not) is handed over empty, so the chooser never starts on a face it doesn't list.
@@ -119,11 +121,13 @@ bool ChooseOverlayFont(HWND dialog, DockletSettings& settings) {
   chooser.lpLogFont = &font;
   chooser.Flags = CF_SCREENFONTS | CF_NOSTYLESEL | CF_NOSIZESEL | CF_INITTOLOGFONTSTRUCT;
   if (!ChooseFontA(&chooser)) return false;
+  if (!dialog_instance::StillAttached(dialog, instance)) return true;
   CopyText(settings.fontName, font.lfFaceName);
   return true;
 }
 
-void ChooseOverlayColor(HWND dialog, DockletSettings& settings) {
+void ChooseOverlayColor(HWND dialog, DockletInstance& instance) {
+  DockletSettings& settings = instance.settings;
   COLORREF customColors[16] = {};
   CHOOSECOLORA chooser{};
   chooser.lStructSize = sizeof chooser;
@@ -131,7 +135,7 @@ void ChooseOverlayColor(HWND dialog, DockletSettings& settings) {
   chooser.rgbResult = RGB(settings.red & 0xFF, settings.green & 0xFF, settings.blue & 0xFF);
   chooser.lpCustColors = customColors;
   chooser.Flags = CC_RGBINIT | CC_FULLOPEN;
-  if (!ChooseColorA(&chooser)) return;
+  if (!ChooseColorA(&chooser) || !dialog_instance::StillAttached(dialog, instance)) return;
   settings.red = GetRValue(chooser.rgbResult);
   settings.green = GetGValue(chooser.rgbResult);
   settings.blue = GetBValue(chooser.rgbResult);
@@ -150,9 +154,9 @@ INT_PTR OnCommand(HWND dialog, DockletInstance& instance, WORD id, WORD) {
       SetStaticImage(dialog, instance, instance.settings.imageNewMail);
       return FALSE;
     case IDC_IMAGES_FONT:
-      return ChooseOverlayFont(dialog, instance.settings) ? FALSE : TRUE;
+      return ChooseOverlayFont(dialog, instance) ? FALSE : TRUE;
     case IDC_IMAGES_COLOR:
-      ChooseOverlayColor(dialog, instance.settings);
+      ChooseOverlayColor(dialog, instance);
       return FALSE;
     default:
       return FALSE;  // Escape (IDCANCEL) included: the dialog stays open
