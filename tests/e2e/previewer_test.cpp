@@ -100,7 +100,8 @@ TEST_F(Previewer, DeleteAnsweredNoChangesNothingAndYesDeletesExactlyTheChosenMes
     ASSERT_TRUE(WaitForAction(previewer));
     EXPECT_EQ(previewer.ListItems(IDC_PREVIEWER_MESSAGES), (std::vector<std::string>{LineOf(1), LineOf(2)}));
     EXPECT_EQ(previewer.ListSelection(IDC_PREVIEWER_MESSAGES), -1);
-    EXPECT_EQ(previewer.ComboItems(IDC_PREVIEWER_ACCOUNTS)[0], "Work (3)") << "the entry is refilled only later";
+    EXPECT_EQ(previewer.ComboItems(IDC_PREVIEWER_ACCOUNTS), (std::vector<std::string>{"Work (3)", "Home (0)"}))
+        << "the entry is refilled only later";
     EXPECT_EQ(previewer.Text(IDC_PREVIEWER_TEXT), "");
     EXPECT_EQ(previewer.Text(IDC_PREVIEWER_STATUS), "");
   }));
