@@ -38,7 +38,9 @@ TEST_F(RightClick, ShowsTheLinesOfTheLastCheckAtTheCursorWithTheMouseEffectLocke
     MenuDriver menu;
     ASSERT_TRUE(menu.WaitOpen());
     lockedWhileOpen = slot->MouseEffectLocked();
-    GetWindowRect(menu.OpenWindows()[0], &menuRect);
+    const std::vector<HWND> windows = menu.OpenWindows();
+    ASSERT_FALSE(windows.empty());
+    GetWindowRect(windows[0], &menuRect);
     main = Texts(menu.Items());
     if (menu.Open({"New e-mails", "Work"})) work = Texts(menu.Items());
     EXPECT_TRUE(menu.Dismiss());
@@ -95,7 +97,7 @@ TEST_F(RightClick, CarriesOutTheChosenCommandOnceTheMenuHasGone) {
     }
     EXPECT_EQ(Locks(slot), (std::vector<int>{1, 0}));
     if (c.checks) {
-      EXPECT_TRUE(WaitForLabels(slot, 2));
+      ASSERT_TRUE(WaitForLabels(slot, 2));
       EXPECT_EQ(Labels(slot)[0], "Checking for new e-mails...");
     } else {
       dock_->PumpFor(300);

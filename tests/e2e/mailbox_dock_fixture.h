@@ -41,14 +41,17 @@ class MailboxDockFixture : public DockFixture {
     settings_ = test_paths::NewTempFolder("mailbox-dock") + "settings.ini";
   }
 
-  // A docklet with both accounts (and `extra` settings), once its first check has stored their lines.
-  dockhost::DockletSlot* AddMailDocklet(const SettingsValues& extra = {}, const char* section = "Docklet") {
+  // A docklet with both accounts (and `extra` settings), once its first check has stored their lines; of
+  // `module` when given, else of the docklet folder's postwren.dll.
+  dockhost::DockletSlot* AddMailDocklet(const SettingsValues& extra = {}, const char* section = "Docklet",
+                                        const dockhost::DockletModule* module = nullptr) {
     SettingsValues values = {{"AccountsCount", "2"}, {"Animation", "0"}, {"Attention", "0"}};
     for (auto& kv : Account(1, "Work", workUser_)) values.push_back(kv);
     for (auto& kv : Account(2, "Home", homeUser_)) values.push_back(kv);
     for (auto& kv : extra) values.push_back(kv);
     WriteSettingsSection(settings_, section, values);
-    dockhost::DockletSlot* slot = AddDocklet(settings_.c_str(), section);
+    dockhost::DockletSlot* slot =
+        module ? dock_->AddDocklet(*module, settings_.c_str(), section) : AddDocklet(settings_.c_str(), section);
     EXPECT_TRUE(WaitForLabels(slot, 2)) << "the first check did not end";
     return slot;
   }

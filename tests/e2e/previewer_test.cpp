@@ -100,7 +100,8 @@ TEST_F(Previewer, DeleteAnsweredNoChangesNothingAndYesDeletesExactlyTheChosenMes
     ASSERT_TRUE(WaitForAction(previewer));
     EXPECT_EQ(previewer.ListItems(IDC_PREVIEWER_MESSAGES), (std::vector<std::string>{LineOf(1), LineOf(2)}));
     EXPECT_EQ(previewer.ListSelection(IDC_PREVIEWER_MESSAGES), -1);
-    EXPECT_EQ(previewer.ComboItems(IDC_PREVIEWER_ACCOUNTS)[0], "Work (3)") << "the entry is refilled only later";
+    EXPECT_EQ(previewer.ComboItems(IDC_PREVIEWER_ACCOUNTS), (std::vector<std::string>{"Work (3)", "Home (0)"}))
+        << "the entry is refilled only later";
     EXPECT_EQ(previewer.Text(IDC_PREVIEWER_TEXT), "");
     EXPECT_EQ(previewer.Text(IDC_PREVIEWER_STATUS), "");
   }));
@@ -132,6 +133,32 @@ TEST_F(Previewer, ACheckThatFindsNewMailAsksAndYesRefillsThePreviewer) {
     EXPECT_EQ(dialog_driver::FindDialog("Delete"), nullptr);
   }));
   EXPECT_EQ(SubjectsOnServer().size(), 3u);
+}
+
+TEST_F(Previewer, WithAMailLibraryThatNamesNoMessagesGetAndDeleteGoByNumber) {
+  // A copy of postwren.dll beside a postwren.func that has CheckMail, GetMail and DeleteMail only.
+  const std::string folder = test_paths::FromLinux(LEGACY_DOCKLET_FOLDER) + "\\";
+  ASSERT_TRUE(CopyFileA((test_paths::DockletFolder() + "postwren.dll").c_str(),
+                        (folder + "postwren-legacy.dll").c_str(), FALSE));
+  const dockhost::DockletModule* legacy = dock_->LoadModule(folder + "postwren-legacy.dll");
+  ASSERT_NE(legacy, nullptr);
+  auto* slot = AddMailDocklet({}, "Docklet", legacy);
+  EXPECT_FALSE(InstanceOf(slot).mailLibrary.ByIdentity());
+  EXPECT_TRUE(InstanceOf(slot).accounts[0].messageIds.empty());
+  EXPECT_TRUE(WithPreviewer(slot, [&](Dialog& previewer) {
+    previewer.SelectComboItem(IDC_PREVIEWER_ACCOUNTS, 0);
+    previewer.SelectListItem(IDC_PREVIEWER_MESSAGES, 1);
+    ASSERT_TRUE(previewer.Click(IDC_PREVIEWER_GET));
+    ASSERT_TRUE(WaitForAction(previewer));
+    EXPECT_NE(previewer.Text(IDC_PREVIEWER_TEXT).find("Body of Bravo message."), std::string::npos);
+    previewer.SelectListItem(IDC_PREVIEWER_MESSAGES, 2);
+    ASSERT_TRUE(previewer.Click(IDC_PREVIEWER_DELETE));
+    EXPECT_TRUE(dialog_driver::AnswerMessageBox("Delete", IDYES).seen);
+    ASSERT_TRUE(WaitForAction(previewer));
+    EXPECT_EQ(previewer.ListItems(IDC_PREVIEWER_MESSAGES), (std::vector<std::string>{LineOf(0), LineOf(1)}));
+  }));
+  EXPECT_EQ(SubjectsOnServer(), (std::vector<std::string>{"Alpha", "Bravo"}));
+  EXPECT_EQ(InstanceOf(slot).accounts[0].messageCount, 2);
 }
 
 TEST_F(Previewer, TheCloseBoxStoresThePlacementAndTheNextOpeningRestoresIt) {

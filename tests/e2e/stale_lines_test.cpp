@@ -17,8 +17,7 @@ class StaleLines : public MailboxDockFixture {
   void SetUp() override {
     MailboxDockFixture::SetUp();
     first_ = AddMailDocklet();
-    if (!InstanceOf(first_).mailLibrary.ByIdentity())
-      GTEST_SKIP() << "this postwren.func does not get and delete by identity";
+    ASSERT_TRUE(InstanceOf(first_).mailLibrary.ByIdentity()) << "postwren.func does not get and delete by identity";
   }
   // From the driver thread: a check of the docklet in `slot`, waited for to its end.
   bool CheckNow(dockhost::DockletSlot* slot) {
