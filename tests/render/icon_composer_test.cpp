@@ -34,14 +34,8 @@ RecordedImage PatternPicture() {
 class IconComposer : public RenderTest {
  protected:
   DockletSettings& Settings() { return Instance().settings; }
-  uint32_t Frame() {
-    ScopedLock lock(Instance().animationLock);
-    return Instance().animationFrame;
-  }
-  void SetFrame(uint32_t frame) {
-    ScopedLock lock(Instance().animationLock);
-    Instance().animationFrame = frame;
-  }
+  uint32_t Frame() { return Instance().icon.animationFrame; }
+  void SetFrame(uint32_t frame) { Instance().icon.animationFrame = frame; }
   // Whether the animation timer was still set; it is set again afterwards when it was.
   bool TimerWasRunning() {
     if (!KillTimer(Window(), kAnimationTimerId)) return false;

@@ -21,11 +21,11 @@ std::vector<MailAccount> AccountsWith(std::initializer_list<int32_t> counts) {
 }
 
 TEST(OverlayStyle, TotalIsTheWrappingSumOfTheCounts) {
-  EXPECT_EQ(render::TotalMessageCount({}), 0);
-  EXPECT_EQ(render::TotalMessageCount(AccountsWith({3, 0, 4})), 7);
-  EXPECT_EQ(render::TotalMessageCount(AccountsWith({5, -5})), 0);
-  EXPECT_EQ(render::TotalMessageCount(AccountsWith({-2})), -2);
-  EXPECT_EQ(render::TotalMessageCount(AccountsWith({INT32_MAX, 1})), INT32_MIN);
+  EXPECT_EQ(TotalMessageCount({}), 0);
+  EXPECT_EQ(TotalMessageCount(AccountsWith({3, 0, 4})), 7);
+  EXPECT_EQ(TotalMessageCount(AccountsWith({5, -5})), 0);
+  EXPECT_EQ(TotalMessageCount(AccountsWith({-2})), -2);
+  EXPECT_EQ(TotalMessageCount(AccountsWith({INT32_MAX, 1})), INT32_MIN);
 }
 
 TEST(OverlayStyle, ColoursTakeTheLowEightBits) {

@@ -117,10 +117,9 @@ void RenderTest::SetCounts(std::initializer_list<int32_t> counts) {
 }
 
 void RenderTest::LoadStrip(const std::string& path) {
-  ScopedLock lock(instance_->animationLock);
-  instance_->animationImage.Reset(msvc_image::LoadFile(dockhost::Widen(path).c_str()));
-  instance_->animationFrame = 0;
-  EXPECT_TRUE(instance_->animationImage) << path;
+  instance_->icon.animationImage.Reset(msvc_image::LoadFile(dockhost::Widen(path).c_str()));
+  instance_->icon.animationFrame = 0;
+  EXPECT_TRUE(instance_->icon.animationImage) << path;
 }
 
 std::vector<RecordedImage> RenderTest::HandedImages() {

@@ -121,12 +121,12 @@ TEST(SoundRule, Table) {
     SoundAction expected;
   };
   const Case cases[] = {
-      {1, true, true, true, 0, SoundAction::Play},   {1, true, true, true, 7, SoundAction::None},
-      {0, false, true, true, 7, SoundAction::Stop},  {0, false, true, true, 0, SoundAction::None},
-      {3, false, true, true, 7, SoundAction::None},  {0, true, true, true, 7, SoundAction::None},
-      {1, true, false, true, 0, SoundAction::None},  {1, true, true, false, 0, SoundAction::None},
-      {0, false, true, false, 7, SoundAction::None}, {-1, true, true, true, 0, SoundAction::None},
-      {-1, false, true, true, 7, SoundAction::None},
+      {1, true, true, true, 0, SoundAction::kPlay},   {1, true, true, true, 7, SoundAction::kNone},
+      {0, false, true, true, 7, SoundAction::kStop},  {0, false, true, true, 0, SoundAction::kNone},
+      {3, false, true, true, 7, SoundAction::kNone},  {0, true, true, true, 7, SoundAction::kNone},
+      {1, true, false, true, 0, SoundAction::kNone},  {1, true, true, false, 0, SoundAction::kNone},
+      {0, false, true, false, 7, SoundAction::kNone}, {-1, true, true, true, 0, SoundAction::kNone},
+      {-1, false, true, true, 7, SoundAction::kNone},
   };
   for (const Case& c : cases)
     EXPECT_EQ(DecideSound(c.total, c.newMail, c.loaded, c.soundOn, c.playing), c.expected)

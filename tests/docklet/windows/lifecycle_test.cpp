@@ -33,7 +33,7 @@ TEST_F(Lifecycle, NewlyDroppedDockletHasDefaultsAndChecksNoAccounts) {
   ASSERT_TRUE(instance.mailLibrary.checkMail) << "postwren.func should be beside the module";
   ASSERT_TRUE(WaitForLabels(slot, 2));
   EXPECT_EQ(Labels(slot), (std::vector<std::string>{"Checking for new e-mails...", "no new e-mails"}));
-  EXPECT_EQ(instance.animationFrame, 1u) << "the check over no accounts paints the strip's first frame";
+  EXPECT_EQ(instance.icon.animationFrame, 1u) << "the check over no accounts paints the strip's first frame";
   EXPECT_EQ(instance.worker, nullptr);
 }
 
