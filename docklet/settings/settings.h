@@ -15,6 +15,7 @@ struct LabelSet {
   char noNewMail[kFieldSize];
   char newMail[kFieldSize];
   char checking[kFieldSize];
+  bool operator==(const LabelSet&) const = default;
 };
 
 struct MailAccount {
@@ -28,6 +29,7 @@ struct MailAccount {
   int32_t port;
   int32_t messageCount;
   char headerList[kHeaderListSize];
+  bool operator==(const MailAccount&) const = default;
 };
 
 struct DockletSettings {
@@ -60,6 +62,7 @@ struct DockletSettings {
   int32_t previewerTop;
   int32_t previewerWidth;
   int32_t previewerHeight;
+  bool operator==(const DockletSettings&) const = default;
 };
 
 // Defaults of a new instance: animation and the previewer on, attention on, sound and launching off,

@@ -80,6 +80,18 @@ TEST_F(Lifecycle, TwoInstancesBindAndReleaseTheirOwnLibraries) {
   EXPECT_TRUE(dock_->PumpUntil([&] { return !Loaded(soundLibrary); }, 5000));
 }
 
+// Earlier versions and the dock know the timers by these numbers: the constants must keep them.
+TEST_F(Lifecycle, TimersCarryTheInheritedIds) {
+  auto* slot = AddDocklet();
+  ASSERT_TRUE(WaitForLabels(slot, 2));
+  const uint32_t frame = InstanceOf(slot).icon.animationFrame;
+  SendMessageA(slot->Window(), WM_TIMER, 65432, 0);
+  EXPECT_EQ(InstanceOf(slot).icon.animationFrame, frame + 1) << "65432 paints the next animation frame";
+  EXPECT_TRUE(KillTimer(slot->Window(), 20196)) << "the check timer";
+  EXPECT_TRUE(KillTimer(slot->Window(), 30301)) << "the sound watch timer";
+  dock_->RemoveDocklet(slot);
+}
+
 TEST_F(Lifecycle, DestroyKillsTheTimers) {
   auto* slot = AddDocklet();
   ASSERT_TRUE(WaitForLabels(slot, 2));

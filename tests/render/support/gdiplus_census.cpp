@@ -145,7 +145,10 @@ GdiPlusTally operator-(const GdiPlusTally& later, const GdiPlusTally& earlier) {
 }
 
 GdiPlusCensus::GdiPlusCensus() {
-  for (int i = 0; i < kGdiPlusKinds; ++i) gCreated[i] = gDeleted[i] = 0;
+  for (int i = 0; i < kGdiPlusKinds; ++i) {
+    gCreated[i] = 0;
+    gDeleted[i] = 0;
+  }
   HMODULE gdiplus = GetModuleHandleA("gdiplus.dll");
   int slotCount = 0;
   void** slots = ImportSlots(slotCount);
