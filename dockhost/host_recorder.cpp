@@ -5,18 +5,6 @@
 #include "image_pixels.h"
 
 namespace dockhost {
-namespace {
-
-class Guard {
- public:
-  explicit Guard(CRITICAL_SECTION& section) : section_(section) { EnterCriticalSection(&section_); }
-  ~Guard() { LeaveCriticalSection(&section_); }
-
- private:
-  CRITICAL_SECTION& section_;
-};
-
-}  // namespace
 
 const char* HostCallName(HostCall call) {
   switch (call) {
@@ -38,11 +26,8 @@ const char* HostCallName(HostCall call) {
   return "?";
 }
 
-HostRecorder::HostRecorder() { InitializeCriticalSection(&lock_); }
-HostRecorder::~HostRecorder() { DeleteCriticalSection(&lock_); }
-
 void HostRecorder::WriteTo(const std::string& folder) {
-  Guard guard(lock_);
+  ScopedLock lock(lock_);
   folder_ = folder;
   if (folder_.empty()) return;
   CreateDirectoryA(folder_.c_str(), nullptr);
@@ -51,13 +36,13 @@ void HostRecorder::WriteTo(const std::string& folder) {
 }
 
 void HostRecorder::Record(HostEvent event) {
-  Guard guard(lock_);
+  ScopedLock lock(lock_);
   events_.push_back(event);
   AppendToLog(events_.back());
 }
 
 int HostRecorder::RecordImage(RecordedImage image) {
-  Guard guard(lock_);
+  ScopedLock lock(lock_);
   int index = static_cast<int>(images_.size());
   if (!folder_.empty()) {
     char name[64];
@@ -80,12 +65,12 @@ void HostRecorder::AppendToLog(const HostEvent& event) {
 }
 
 std::vector<HostEvent> HostRecorder::Events() const {
-  Guard guard(lock_);
+  ScopedLock lock(lock_);
   return events_;
 }
 
 std::vector<HostEvent> HostRecorder::EventsOf(HostCall call, HWND window) const {
-  Guard guard(lock_);
+  ScopedLock lock(lock_);
   std::vector<HostEvent> matching;
   for (const HostEvent& event : events_)
     if (event.call == call && (!window || event.window == window)) matching.push_back(event);
@@ -99,17 +84,17 @@ std::vector<std::string> HostRecorder::Labels(HWND window) const {
 }
 
 RecordedImage HostRecorder::Image(int index) const {
-  Guard guard(lock_);
+  ScopedLock lock(lock_);
   return index >= 0 && index < static_cast<int>(images_.size()) ? images_[static_cast<size_t>(index)] : RecordedImage{};
 }
 
 std::vector<RecordedImage> HostRecorder::Images() const {
-  Guard guard(lock_);
+  ScopedLock lock(lock_);
   return images_;
 }
 
 RecordedImage HostRecorder::LastImage(HWND window) const {
-  Guard guard(lock_);
+  ScopedLock lock(lock_);
   for (auto it = events_.rbegin(); it != events_.rend(); ++it)
     if (it->call == HostCall::SetImage && (!window || it->window == window) && it->imageIndex >= 0)
       return images_[static_cast<size_t>(it->imageIndex)];
@@ -117,12 +102,12 @@ RecordedImage HostRecorder::LastImage(HWND window) const {
 }
 
 int HostRecorder::ImageCount() const {
-  Guard guard(lock_);
+  ScopedLock lock(lock_);
   return static_cast<int>(images_.size());
 }
 
 void HostRecorder::Clear() {
-  Guard guard(lock_);
+  ScopedLock lock(lock_);
   events_.clear();
   images_.clear();
 }

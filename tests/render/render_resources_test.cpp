@@ -1,6 +1,6 @@
 // What the compositions leave behind and share: every GDI+ object they create is deleted on every
 // path, the kept overlay objects draw exactly what fresh ones draw and follow every settings change,
-// and compositions from several threads never draw from a strip that is being replaced.
+// and a strip replaced between two ticks is drawn from its first frame.
 #include <windows.h>
 
 #include <vector>
