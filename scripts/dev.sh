@@ -34,14 +34,9 @@ build_all() {
   build_native native-tsan thread OFF
 }
 
+# The tests start and stop their own Wine session (the ctest fixture wine_session).
 run_windows_tests() {
-  wine_session_start "$build/windows"
-  trap wine_session_stop EXIT
-  local status=0
-  (cd "$build/windows" && ctest --output-on-failure -j "${TEST_JOBS:-4}" "$@") || status=$?
-  wine_session_stop
-  trap - EXIT
-  return $status
+  (cd "$build/windows" && ctest --output-on-failure -j "${TEST_JOBS:-4}" "$@")
 }
 
 run_native_tests() {
