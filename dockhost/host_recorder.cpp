@@ -8,19 +8,19 @@ namespace dockhost {
 
 const char* HostCallName(HostCall call) {
   switch (call) {
-    case HostCall::SetLabel:
+    case HostCall::kSetLabel:
       return "DockletSetLabel";
-    case HostCall::SetImage:
+    case HostCall::kSetImage:
       return "DockletSetImage";
-    case HostCall::LoadImage:
+    case HostCall::kLoadImage:
       return "DockletLoadGDIPlusImage";
-    case HostCall::BrowseForImage:
+    case HostCall::kBrowseForImage:
       return "DockletBrowseForImage";
-    case HostCall::LockMouseEffect:
+    case HostCall::kLockMouseEffect:
       return "DockletLockMouseEffect";
-    case HostCall::Attention:
+    case HostCall::kAttention:
       return "DockletDoAttentionAnimation";
-    case HostCall::GetRelativeFolder:
+    case HostCall::kGetRelativeFolder:
       return "DockletGetRelativeFolder";
   }
   return "?";
@@ -58,7 +58,7 @@ void HostRecorder::AppendToLog(const HostEvent& event) {
   FILE* log = std::fopen((folder_ + "\\calls.log").c_str(), "ab");
   if (!log) return;
   std::fprintf(log, "%lu\t%s\t%p\t%d\t", GetTickCount(), HostCallName(event.call), static_cast<void*>(event.window),
-               event.call == HostCall::SetImage ? event.imageIndex : event.value);
+               event.call == HostCall::kSetImage ? event.imageIndex : event.value);
   std::fwrite(event.text.data(), 1, event.text.size(), log);
   std::fputc('\n', log);
   std::fclose(log);
@@ -79,7 +79,7 @@ std::vector<HostEvent> HostRecorder::EventsOf(HostCall call, HWND window) const 
 
 std::vector<std::string> HostRecorder::Labels(HWND window) const {
   std::vector<std::string> labels;
-  for (const HostEvent& event : EventsOf(HostCall::SetLabel, window)) labels.push_back(event.text);
+  for (const HostEvent& event : EventsOf(HostCall::kSetLabel, window)) labels.push_back(event.text);
   return labels;
 }
 
@@ -96,7 +96,7 @@ std::vector<RecordedImage> HostRecorder::Images() const {
 RecordedImage HostRecorder::LastImage(HWND window) const {
   ScopedLock lock(lock_);
   for (auto it = events_.rbegin(); it != events_.rend(); ++it)
-    if (it->call == HostCall::SetImage && (!window || it->window == window) && it->imageIndex >= 0)
+    if (it->call == HostCall::kSetImage && (!window || it->window == window) && it->imageIndex >= 0)
       return images_[static_cast<size_t>(it->imageIndex)];
   return {};
 }

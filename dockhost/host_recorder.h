@@ -11,7 +11,15 @@
 
 namespace dockhost {
 
-enum class HostCall { SetLabel, SetImage, LoadImage, BrowseForImage, LockMouseEffect, Attention, GetRelativeFolder };
+enum class HostCall {
+  kSetLabel,
+  kSetImage,
+  kLoadImage,
+  kBrowseForImage,
+  kLockMouseEffect,
+  kAttention,
+  kGetRelativeFolder
+};
 
 const char* HostCallName(HostCall call);
 

@@ -81,16 +81,16 @@ TEST_F(CountOverlay, ShadowIsABlackCopyTwoPixelsRightAndDown) {
 }
 
 TEST_F(CountOverlay, AlignmentCodesPlaceTheCount) {
-  enum Band { Near, Middle, Far };
-  auto band = [](double centre) { return centre < 40 ? Near : centre > 88 ? Far : Middle; };
+  enum Band { kNear, kMiddle, kFar };
+  auto band = [](double centre) { return centre < 40 ? kNear : centre > 88 ? kFar : kMiddle; };
   struct Case {
     int32_t vAlign, hAlign;
     Band vertical, horizontal;
   };
   const Case cases[] = {
-      {0, 0, Middle, Middle}, {1, 2, Near, Far},    {2, 1, Far, Near},   {2, 2, Far, Far},
-      {1, 0, Near, Middle},   {0, 2, Middle, Far},  {5, -1, Near, Near},  // unknown codes: near edges
-      {-1, 0, Near, Middle},  {0, 3, Middle, Near},
+      {0, 0, kMiddle, kMiddle}, {1, 2, kNear, kFar},    {2, 1, kFar, kNear},   {2, 2, kFar, kFar},
+      {1, 0, kNear, kMiddle},   {0, 2, kMiddle, kFar},  {5, -1, kNear, kNear},  // unknown codes: near edges
+      {-1, 0, kNear, kMiddle},  {0, 3, kMiddle, kNear},
   };
   SetCounts({7});
   for (const Case& c : cases) {

@@ -22,15 +22,18 @@ TEST(StripGeometry, FromBounds) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const float inf = std::numeric_limits<float>::infinity();
   const GeometryCase cases[] = {
-      {0, 0, 320, 64, 64, 5},                            // five whole frames
-      {0, 0, 330, 64, 64, 5},                            // a remainder narrower than a frame never shows
-      {0, 0, 2048, 128, 128, 16},                        // the default strip
-      {0, 0, 128, 128, 128, 1},                          // a single square picture
-      {0, 0, 64, 128, 128, 0},                           // narrower than high: no whole frame
-      {10, 0, 118, 64, 64, 2},                           // edges are the bounds' right and bottom, not width and height
-      {0, 16, 320, 48, 64, 5},    {0, 0, 320, 0, 0, 0},  // degenerate bounds give no frames instead of a division by
-                                                         // zero
-      {0, 0, 0, 64, 64, 0},       {0, 0, nan, 64, 64, 0}, {0, 0, inf, 1, 1, UINT32_MAX},
+      {0, 0, 320, 64, 64, 5},      // five whole frames
+      {0, 0, 330, 64, 64, 5},      // a remainder narrower than a frame never shows
+      {0, 0, 2048, 128, 128, 16},  // the default strip
+      {0, 0, 128, 128, 128, 1},    // a single square picture
+      {0, 0, 64, 128, 128, 0},     // narrower than high: no whole frame
+      {10, 0, 118, 64, 64, 2},     // edges are the bounds' right and bottom, not width and height
+      {0, 16, 320, 48, 64, 5},
+      {0, 0, 320, 0, 0, 0},  // degenerate bounds give no frames instead of a division by
+                             // zero
+      {0, 0, 0, 64, 64, 0},
+      {0, 0, nan, 64, 64, 0},
+      {0, 0, inf, 1, 1, UINT32_MAX},
   };
   for (const GeometryCase& c : cases) {
     SCOPED_TRACE(testing::Message() << c.x << "," << c.y << " " << c.width << "x" << c.height);

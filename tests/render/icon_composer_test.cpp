@@ -54,11 +54,11 @@ TEST_F(IconComposer, StaticIconShowsThePictureForTheTotalAndBareWhenThereIsNoCou
     SetCounts(counts);
     SCOPED_TRACE(testing::Message() << Instance().accounts.size() << " accounts");
     EXPECT_EQ(StaticIcon().argb, pattern.argb) << "exactly the picture";
-    EXPECT_EQ(Recorder().EventsOf(dockhost::HostCall::LoadImage).back().text, Settings().imageNoMail);
+    EXPECT_EQ(Recorder().EventsOf(dockhost::HostCall::kLoadImage).back().text, Settings().imageNoMail);
   }
   SetCounts({1, 2});
   const RecordedImage newMail = StaticIcon();
-  EXPECT_EQ(Recorder().EventsOf(dockhost::HostCall::LoadImage).back().text, Settings().imageNewMail);
+  EXPECT_EQ(Recorder().EventsOf(dockhost::HostCall::kLoadImage).back().text, Settings().imageNewMail);
   EXPECT_GT(AreaOfColour(newMail, kOpaqueRed).count, 0) << "the count is drawn";
   EXPECT_GT(AreaOfColour(newMail, kOpaqueWhite).count, 128 * 100) << "over the new-mail picture";
 }

@@ -124,7 +124,7 @@ void RenderTest::LoadStrip(const std::string& path) {
 
 std::vector<RecordedImage> RenderTest::HandedImages() {
   std::vector<RecordedImage> images;
-  for (const dockhost::HostEvent& event : Recorder().EventsOf(dockhost::HostCall::SetImage, window_)) {
+  for (const dockhost::HostEvent& event : Recorder().EventsOf(dockhost::HostCall::kSetImage, window_)) {
     EXPECT_EQ(event.value, 1) << "the dock owns every canvas";
     images.push_back(Recorder().Image(event.imageIndex));
   }

@@ -100,12 +100,12 @@ TEST_F(RenderResources, KeptOverlayObjectsAreBuiltOnceForUnchangedSettings) {
   const GdiPlusTally kept = census.Tally();
   // Per frame only the canvas and its graphics object.
   EXPECT_EQ(kept.TotalCreated(), 20) << Describe(kept);
-  EXPECT_EQ(kept.Created(GdiPlusKind::Image), 10);
-  EXPECT_EQ(kept.Created(GdiPlusKind::Graphics), 10);
+  EXPECT_EQ(kept.Created(GdiPlusKind::kImage), 10);
+  EXPECT_EQ(kept.Created(GdiPlusKind::kGraphics), 10);
 
   Settings().red = 0;
   ComposeAnimationFrame(Instance());
-  EXPECT_EQ((census.Tally() - kept).Created(GdiPlusKind::Path), 2) << "a changed colour rebuilds";
+  EXPECT_EQ((census.Tally() - kept).Created(GdiPlusKind::kPath), 2) << "a changed colour rebuilds";
 }
 
 TEST_F(RenderResources, KeptOverlayObjectsDrawWhatFreshOnesDraw) {
