@@ -23,6 +23,7 @@ struct CheckConclusion {
   bool paintFirstFrame = false;  // total 0 with the animation on: frame 0 again
   bool paintStatic = false;      // animation off: the static picture for the total
   std::string finalLabel;
+  bool operator==(const CheckConclusion&) const = default;
 };
 
 // What a finished check does after the refresh question (which only the caller can ask).

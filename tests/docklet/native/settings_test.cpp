@@ -338,6 +338,22 @@ TEST(Settings, PasswordsAreStoredProtectedAndOlderShiftedOnesStillRead) {
   EXPECT_STREQ(Read(store, protector).accounts[0].password, "");
 }
 
+TEST(Accounts, TotalIsTheWrappingSumOfTheCounts) {
+  auto withCounts = [](std::initializer_list<int32_t> counts) {
+    std::vector<MailAccount> accounts;
+    for (int32_t count : counts) {
+      accounts.push_back(NewMailAccount(1));
+      accounts.back().messageCount = count;
+    }
+    return accounts;
+  };
+  EXPECT_EQ(TotalMessageCount({}), 0);
+  EXPECT_EQ(TotalMessageCount(withCounts({3, 0, 4})), 7);
+  EXPECT_EQ(TotalMessageCount(withCounts({5, -5})), 0);
+  EXPECT_EQ(TotalMessageCount(withCounts({2, -5})), -3);
+  EXPECT_EQ(TotalMessageCount(withCounts({INT32_MAX, 1})), INT32_MIN);
+}
+
 TEST(Base64, EncodesAndDecodesWithPaddingAndRejectsMalformedText) {
   const std::pair<std::string, std::string> cases[] = {
       {"", ""},        {"f", "Zg=="},        {"fo", "Zm8="},

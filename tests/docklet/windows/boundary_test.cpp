@@ -36,12 +36,18 @@ TEST(MsvcImage, CanvasHasTheDocksLayoutAndItsDestructorHonoursTheFlag) {
 }
 
 // Image objects the test hands to the docklet, which must delete each one exactly once with flags 1.
-std::map<void*, std::vector<unsigned>> gDeletions;
+// Each probe carries its serial number behind the dock's layout: the heap may give a later probe the
+// address of one already deleted.
+struct Probe {
+  ObjectLayout layout;
+  int serial;
+};
+std::map<int, std::vector<unsigned>> gDeletions;
 
 void* __thiscall ProbeDestructor(void* self, unsigned flags) {
-  gDeletions[self].push_back(flags);
-  auto* object = static_cast<ObjectLayout*>(self);
-  gdip::GdipDisposeImage(object->native);
+  auto* probe = static_cast<Probe*>(self);
+  gDeletions[probe->serial].push_back(flags);
+  gdip::GdipDisposeImage(probe->layout.native);
   if (flags & 1) gdip::GdipFree(self);
   return self;
 }
@@ -51,10 +57,10 @@ void* MakeProbe(const std::string& path) {
   gdip::GpImage* native = nullptr;
   std::wstring wide(path.begin(), path.end());
   if (gdip::GdipLoadImageFromFile(wide.c_str(), &native) != gdip::Ok) return nullptr;
-  auto* object = static_cast<ObjectLayout*>(gdip::GdipAlloc(sizeof(ObjectLayout)));
-  *object = {kProbeVtable, native, 0, 0};
-  gDeletions[object];
-  return object;
+  auto* probe = static_cast<Probe*>(gdip::GdipAlloc(sizeof(Probe)));
+  *probe = {{kProbeVtable, native, 0, 0}, static_cast<int>(gDeletions.size())};
+  gDeletions[probe->serial];
+  return probe;
 }
 
 class Boundary : public DockFixture {};
