@@ -15,6 +15,7 @@
 #include "gdiplus_census.h"
 #include "gdiplus_flat.h"
 #include "image_pixels.h"
+#include "test_paths.h"
 #include "instance.h"
 #include "msvc_image.h"
 
@@ -39,13 +40,7 @@ __declspec(dllexport) void* __stdcall DockletLoadGDIPlusImage(char* path) {
 
 namespace {
 
-std::string ImagesFolder() {
-  char path[MAX_PATH] = {};
-  GetModuleFileNameA(nullptr, path, MAX_PATH);
-  std::string folder = path;
-  folder.erase(folder.find_last_of("\\/") + 1);
-  return folder + RENDER_BENCH_IMAGES_FROM_EXE + "\\";
-}
+std::string ImagesFolder() { return test_paths::ExecutableFolder() + RENDER_BENCH_IMAGES_FROM_EXE + "\\"; }
 
 std::vector<uint32_t> ShownPixels() { return dockhost::ReadPixels(gShownIcon.Native()).argb; }
 
