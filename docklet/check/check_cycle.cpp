@@ -3,11 +3,7 @@
 #include "check_rules.h"
 #include "check_session.h"
 #include "host.h"
-#include "icon_composer.h"
 #include "instance.h"
-#include "modal_dialog.h"
-#include "notify_window.h"
-#include "previewer_refresh.h"
 
 namespace {
 
@@ -36,44 +32,9 @@ const AccountQuery* QueryOf(const std::vector<AccountQuery>& queries, uint32_t a
   return nullptr;
 }
 
-// Returns false when the instance was destroyed while the question was open.
-bool AskToRefreshPreviewer(DockletInstance& instance) {
-  bool alive = true;
-  if (RunMessageBox(instance, instance.previewerWindow, "There are new e-mails.\nDo you want to refresh?",
-                    "New e-mails", MB_YESNO | MB_ICONQUESTION, alive) == IDYES)
-    RefreshPreviewer(instance);
-  return alive;
-}
-
 void StartAnimation(DockletInstance& instance) {
-  {
-    ScopedLock lock(instance.animationLock);
-    instance.animationFrame = 0;
-  }
+  instance.icon.animationFrame = 0;
   SetTimer(instance.hwndDocklet, kAnimationTimerId, static_cast<UINT>(instance.settings.animationDelay), nullptr);
-}
-
-// The steps after the last answer. Returns false when the instance was destroyed meanwhile (only
-// possible while the refresh question is open; the record may be gone) and must not be touched any more.
-bool FinishCheck(DockletInstance& instance, CheckSession& session) {
-  const int32_t total = TotalMessageCount(instance.accounts);
-  if (instance.newMailArrived && instance.previewerWindow && !AskToRefreshPreviewer(instance)) return false;
-  const CheckConclusion conclusion =
-      ConcludeCheck(total, instance.newMailArrived, instance.settings, instance.labels, session.failedAccounts);
-  if (conclusion.startAnimation) StartAnimation(instance);
-  if (conclusion.attention) host::DoAttentionAnimation(instance.hwndDocklet);
-  if (instance.newMailArrived) host::SetLabel(instance.hwndDocklet, conclusion.newMailLabel.c_str());
-  if (conclusion.stopAnimation) KillTimer(instance.hwndDocklet, kAnimationTimerId);
-  if (conclusion.paintFirstFrame) {
-    {
-      ScopedLock lock(instance.animationLock);
-      instance.animationFrame = 0;
-    }
-    ComposeAnimationFrame(instance);
-  }
-  host::SetLabel(instance.hwndDocklet, conclusion.finalLabel.c_str());
-  if (conclusion.paintStatic) ComposeStaticIcon(instance);
-  return true;
 }
 
 }  // namespace
@@ -86,34 +47,47 @@ void StartCheck(DockletInstance& instance) {
   if (instance.worker) return;  // dropped, not queued
   CheckSession* session =
       CheckSession::Start(QueriesFor(instance.accounts), instance.mailLibrary.checkMail,
-                          instance.mailLibrary.checkMailIds, instance.notifyWindow, kCheckProgressMessage);
+                          instance.mailLibrary.checkMailIds, instance.notifyWindow.get(), kCheckProgressMessage);
   if (!session) return;  // the next request tries again
   instance.worker = session;
   host::SetLabel(instance.hwndDocklet, instance.labels.checking);
   instance.newMailArrived = false;
 }
 
-void HandleCheckProgress(DockletInstance& instance) {
+bool TakeCheckAnswers(DockletInstance& instance) {
   CheckSession* session = instance.worker;
   // While the refresh question waits, the worker's remaining wake-ups arrive through the question's
   // own message loop: the check is already being concluded.
-  if (!session || session->concluding) return;
+  if (!session || session->concluding) return false;
   bool finished = false;
-  bool stored = false;
   for (AccountAnswer& answer : session->TakeAnswers(finished)) {
     const AccountQuery* query = QueryOf(session->Queries(), answer.accountId);
     MailAccount* account = query ? AccountAnswered(instance.accounts, *query) : nullptr;
     if (!account) continue;  // removed or edited while its server was asked: the answer is not its
     if (answer.result == kNoAnswer) session->failedAccounts.push_back(account->name);
-    stored = stored || answer.result != kNoAnswer;
     if (ApplyAccountAnswer(*account, answer.result, answer.lines.data(), answer.lines.size(), answer.ids.data(),
                            answer.ids.size()))
       instance.newMailArrived = true;
   }
-  if (stored) RefreshShownLines(instance);  // an open previewer shows the lines it names
-  if (!finished) return;
-  session->concluding = true;
-  if (!FinishCheck(instance, *session)) return;
+  if (finished) session->concluding = true;
+  return finished;
+}
+
+void FinishCheck(DockletInstance& instance) {
+  CheckSession* session = instance.worker;
+  if (!session) return;
+  const CheckConclusion conclusion = ConcludeCheck(TotalMessageCount(instance.accounts), instance.newMailArrived,
+                                                   instance.settings, instance.labels, session->failedAccounts);
+  if (conclusion.startAnimation) StartAnimation(instance);
+  if (conclusion.attention) host::DoAttentionAnimation(instance.hwndDocklet);
+  if (instance.newMailArrived) host::SetLabel(instance.hwndDocklet, conclusion.newMailLabel.c_str());
+  if (conclusion.stopAnimation) KillTimer(instance.hwndDocklet, kAnimationTimerId);
+  if (conclusion.paintFirstFrame) {
+    instance.icon.animationFrame = 0;
+    ComposeAnimationFrame(instance);
+  }
+  host::SetLabel(instance.hwndDocklet, conclusion.finalLabel.c_str());
+  if (conclusion.paintStatic) ComposeStaticIcon(instance);
   instance.worker = nullptr;
   session->Abandon();
 }

@@ -26,12 +26,6 @@ std::vector<std::string> SplitIdentities(const char* ids, std::size_t size) {
 
 }  // namespace
 
-int32_t TotalMessageCount(const std::vector<MailAccount>& accounts) {
-  uint32_t total = 0;
-  for (const MailAccount& account : accounts) total += static_cast<uint32_t>(account.messageCount);
-  return static_cast<int32_t>(total);
-}
-
 bool ApplyAccountAnswer(MailAccount& account, int32_t result, const char* lines, std::size_t linesSize, const char* ids,
                         std::size_t idsSize) {
   if (result == kNoAnswer) return false;

@@ -2,13 +2,35 @@
 
 #include "check_cycle.h"
 #include "instance.h"
+#include "modal_dialog.h"
+#include "previewer_refresh.h"
 
 namespace {
+
+// Returns false when the instance was destroyed while the question was open.
+bool AskToRefreshPreviewer(DockletInstance& instance) {
+  bool alive = true;
+  if (RunMessageBox(instance, instance.previewerWindow, "There are new e-mails.\nDo you want to refresh?",
+                    "New e-mails", MB_YESNO | MB_ICONQUESTION, alive) == IDYES)
+    RefreshPreviewer(instance);
+  return alive;
+}
+
+// A wake-up from the worker: its answers so far (an open previewer then shows the lines they stored),
+// and after the last one the refresh question (while a previewer is open and new mail arrived) and the
+// check's conclusion. The question runs a nested message loop, inside which the instance may be
+// destroyed; the record is then freed as the question ends and not touched any more.
+void HandleCheckProgress(DockletInstance& instance) {
+  const bool finished = TakeCheckAnswers(instance);
+  RefreshShownLines(instance);
+  if (!finished) return;
+  if (instance.newMailArrived && instance.previewerWindow && !AskToRefreshPreviewer(instance)) return;
+  FinishCheck(instance);
+}
 
 LRESULT CALLBACK NotifyWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == kCheckProgressMessage) {
     auto* instance = reinterpret_cast<DockletInstance*>(GetWindowLongPtrA(window, GWLP_USERDATA));
-    // A destruction inside the handler (the refresh question) frees the record when the question ends.
     if (instance && reinterpret_cast<LPARAM>(instance->worker) == lParam) HandleCheckProgress(*instance);
     return 0;
   }
@@ -23,10 +45,4 @@ HWND CreateNotifyWindow(DockletInstance& instance) {
   SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&instance));
   SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&NotifyWindowProc));
   return window;
-}
-
-void DestroyNotifyWindow(HWND window) {
-  if (!window) return;
-  SetWindowLongPtrA(window, GWLP_USERDATA, 0);
-  DestroyWindow(window);
 }

@@ -16,6 +16,7 @@ struct LabelSet {
   char noNewMail[kFieldSize];
   char newMail[kFieldSize];
   char checking[kFieldSize];
+  bool operator==(const LabelSet&) const = default;
 };
 
 struct MailAccount {
@@ -32,6 +33,7 @@ struct MailAccount {
   // The identity of each stored line's message, as the mail library named it at the last check (empty
   // when it names none). Never stored in the settings.
   std::vector<std::string> messageIds;
+  bool operator==(const MailAccount&) const = default;
 };
 
 struct DockletSettings {
@@ -64,6 +66,7 @@ struct DockletSettings {
   int32_t previewerTop;
   int32_t previewerWidth;
   int32_t previewerHeight;
+  bool operator==(const DockletSettings&) const = default;
 };
 
 // Defaults of a new instance: animation and the previewer on, attention on, sound and launching off,
@@ -73,6 +76,9 @@ DockletSettings DefaultSettings();
 LabelSet DefaultLabels();
 // A fresh account: empty texts, port 110, no messages. `accountId` is the caller's to assign.
 MailAccount NewMailAccount(uint32_t accountId);
+
+// The signed 32-bit sum of the accounts' message counts (wrapping, as 32-bit arithmetic does).
+int32_t TotalMessageCount(const std::vector<MailAccount>& accounts);
 
 // Copies text into a fixed buffer, cutting it to fit and always terminating it.
 void CopyText(char* destination, std::size_t destinationSize, const char* source);

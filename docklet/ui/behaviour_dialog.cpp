@@ -1,12 +1,9 @@
 #include "behaviour_dialog.h"
 
-#include <utility>
-
 #include "resource_ids.h"
 #include "dialog_instance.h"
 #include "file_chooser.h"
 #include "host.h"
-#include "icon_composer.h"
 #include "instance.h"
 
 namespace {
@@ -50,14 +47,8 @@ void StoreControls(HWND dialog, DockletSettings& settings) {
 void SetAnimationImage(HWND dialog, DockletInstance& instance) {
   const bool picked = host::BrowseForImage(dialog, instance.settings.animationFile);
   if (!picked || !dialog_instance::StillAttached(dialog, instance)) return;
-  msvc_image::Owned strip(host::LoadGdiPlusImage(instance.settings.animationFile));
-  {
-    // The dock is never called under the lock: the old strip leaves it in `strip` and is deleted after.
-    ScopedLock lock(instance.animationLock);
-    std::swap(strip, instance.animationImage);
-    instance.animationFrame = 0;
-  }
-  strip.Reset();
+  instance.icon.animationImage.Reset(host::LoadGdiPlusImage(instance.settings.animationFile));
+  instance.icon.animationFrame = 0;
   ComposeAnimationFrame(instance);
 }
 

@@ -4,5 +4,5 @@
 
 // The dialog's parameter is the DockletInstance. OK copies the controls into the settings; "Set Image"
 // replaces the animation strip at once. Both happen on the user-interface thread, where every icon is
-// composed; the strip is swapped under the instance's animation lock all the same.
+// composed, so no composition ever sees the strip half replaced.
 INT_PTR CALLBACK BehaviourDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);

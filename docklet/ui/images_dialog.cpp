@@ -9,7 +9,6 @@
 #include "dialog_number.h"
 #include "gdiplus_objects.h"
 #include "host.h"
-#include "icon_composer.h"
 #include "instance.h"
 
 namespace {

@@ -121,8 +121,8 @@ TEST_F(BehaviourDialog, SetImageReplacesTheStripAtOnceAndPaintsItsFirstFrameEven
     dialog.Close();
   });
   EXPECT_EQ(std::string(instance.settings.animationFile), strip) << "kept after the close box";
-  EXPECT_TRUE(instance.animationImage);
-  EXPECT_EQ(instance.animationFrame, 1u);
+  EXPECT_TRUE(instance.icon.animationImage);
+  EXPECT_EQ(instance.icon.animationFrame, 1u);
   EXPECT_FALSE(instance.settings.animation);
 }
 

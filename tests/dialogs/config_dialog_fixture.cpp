@@ -66,7 +66,7 @@ void ConfigDialogTest::WaitForCheckEnd(dockhost::DockletSlot* slot) {
 }
 
 size_t ConfigDialogTest::ImagesHanded(dockhost::DockletSlot* slot) const {
-  return dock_->Recorder().EventsOf(dockhost::HostCall::SetImage, slot->Window()).size();
+  return dock_->Recorder().EventsOf(dockhost::HostCall::kSetImage, slot->Window()).size();
 }
 
 std::string ConfigDialogTest::SolidPng(const std::string& name, uint32_t argb, int width, int height) {

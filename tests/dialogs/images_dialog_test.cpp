@@ -176,10 +176,10 @@ TEST_F(ImagesDialog, EveryPaintLoadsEachPreviewOnceAndDeletesEverythingItMade) {
     for (int i = 0; i < kPaints; ++i) SendMessageA(dialog.Window(), WM_PAINT, 0, 0);
     const render_test::GdiPlusTally tally = census.Tally();
     using render_test::GdiPlusKind;
-    EXPECT_EQ(tally.Created(GdiPlusKind::Image), 2 * kPaints) << "each picture loaded once per paint";
-    EXPECT_EQ(tally.Deleted(GdiPlusKind::Image), 2 * kPaints);
-    EXPECT_EQ(tally.Created(GdiPlusKind::Graphics), 2 * kPaints);
-    EXPECT_EQ(tally.Deleted(GdiPlusKind::Graphics), 2 * kPaints);
+    EXPECT_EQ(tally.Created(GdiPlusKind::kImage), 2 * kPaints) << "each picture loaded once per paint";
+    EXPECT_EQ(tally.Deleted(GdiPlusKind::kImage), 2 * kPaints);
+    EXPECT_EQ(tally.Created(GdiPlusKind::kGraphics), 2 * kPaints);
+    EXPECT_EQ(tally.Deleted(GdiPlusKind::kGraphics), 2 * kPaints);
     EXPECT_EQ(tally.TotalCreated(), tally.TotalDeleted()) << "nothing left behind";
     dialog.Close();
   });

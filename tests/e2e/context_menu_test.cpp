@@ -22,7 +22,7 @@ class RightClick : public MailboxDockFixture {
   RightClick() : MailboxDockFixture(kWorkUser, kHomeUser) {}
   std::vector<int> Locks(dockhost::DockletSlot* slot) const {
     std::vector<int> locks;
-    for (const auto& event : dock_->Recorder().EventsOf(dockhost::HostCall::LockMouseEffect, slot->Window()))
+    for (const auto& event : dock_->Recorder().EventsOf(dockhost::HostCall::kLockMouseEffect, slot->Window()))
       locks.push_back(event.value);
     return locks;
   }

@@ -1,10 +1,16 @@
 #include "modal_scope.h"
 
 #include "instance.h"
-#include "lifecycle.h"
+
+namespace {
+
+// An address inside this module, to take a reference to it by.
+void InThisModule() {}
+
+}  // namespace
 
 ModalScope::ModalScope(DockletInstance& instance) : instance_(instance) {
-  GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<LPCSTR>(&FreeInstance), &module_);
+  GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<LPCSTR>(&InThisModule), &module_);
   ++instance_.nestedDispatch;
 }
 
@@ -14,7 +20,7 @@ ModalScope::~ModalScope() {
     if (module_) FreeLibrary(module_);
     return;
   }
-  if (instance_.nestedDispatch == 0) FreeInstance(&instance_);
+  if (instance_.nestedDispatch == 0) delete &instance_;  // destroyed meanwhile: the outermost loop frees it
   // The dock may have released the module already, and this code returns into it: the reference is
   // kept for the rest of the process.
 }
