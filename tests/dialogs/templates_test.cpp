@@ -46,7 +46,7 @@ struct Template {
 };
 
 const std::vector<Template>& Templates() {
-  static const std::vector<Template> templates = {
+  static const std::vector<Template> kTemplates = {
       {Entry::kAccounts,
        262,
        183,
@@ -168,7 +168,7 @@ const std::vector<Template>& Templates() {
         Label("If a blacklisted e-mail is found, do:", 15, 125, 107, 8),
         Combo(IDC_BLACKLIST_ACTION, 15, 137, 110, CBS_DROPDOWN | CBS_SORT)}},
   };
-  return templates;
+  return kTemplates;
 }
 
 // The part of a style that tells a control's kind; compared exactly.
@@ -205,9 +205,9 @@ std::string Describe(const RECT& r) {
   return text;
 }
 
-using Templates_ = ConfigDialogTest;
+using TemplateCheck = ConfigDialogTest;
 
-TEST_F(Templates_, EveryDialogRunsWithTheControlsOfItsTable) {
+TEST_F(TemplateCheck, EveryDialogRunsWithTheControlsOfItsTable) {
   auto* slot = AddDocklet();
   WaitForCheckEnd(slot);
   for (const Template& t : Templates()) {
