@@ -57,7 +57,7 @@ struct TakenWatch {
   UINT message;
   HANDLE taken;
 };
-std::atomic<TakenWatch*> g_watch{nullptr};
+std::atomic<TakenWatch*> watched{nullptr};
 CRITICAL_SECTION* WatchLock() {
   static CRITICAL_SECTION lock;
   static bool ready = [] {
@@ -71,7 +71,7 @@ CRITICAL_SECTION* WatchLock() {
 LRESULT CALLBACK GetMessageHook(int code, WPARAM removal, LPARAM parameter) {
   if (code == HC_ACTION && removal == PM_REMOVE) {
     const MSG* message = reinterpret_cast<const MSG*>(parameter);
-    TakenWatch* watch = g_watch.load();
+    TakenWatch* watch = watched.load();
     if (watch && message->hwnd == watch->window && message->message == watch->message) SetEvent(watch->taken);
   }
   return CallNextHookEx(nullptr, code, removal, parameter);
@@ -133,13 +133,13 @@ bool Settle(HWND window, DWORD timeout) {
 bool PostAndWaitTaken(HWND window, UINT message, WPARAM wParam, LPARAM lParam, DWORD timeout) {
   EnterCriticalSection(WatchLock());
   TakenWatch watch{window, message, CreateEventA(nullptr, TRUE, FALSE, nullptr)};
-  g_watch.store(&watch);
+  watched.store(&watch);
   HHOOK hook = SetWindowsHookExA(WH_GETMESSAGE, &GetMessageHook, nullptr, GetWindowThreadProcessId(window, nullptr));
   bool taken = false;
   if (PostMessageA(window, message, wParam, lParam))
     taken = hook ? WaitForSingleObject(watch.taken, timeout) == WAIT_OBJECT_0 : true;
   if (hook) UnhookWindowsHookEx(hook);
-  g_watch.store(nullptr);
+  watched.store(nullptr);
   CloseHandle(watch.taken);
   LeaveCriticalSection(WatchLock());
   // Handled once the thread takes a sent message again (after the handler, or inside a nested loop).

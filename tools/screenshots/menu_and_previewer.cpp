@@ -43,7 +43,10 @@ void PreviewerWithMessage(SceneContext& context) {
 
 std::vector<Scene> MenuAndPreviewerScenes() {
   return {
-      {"menu-new-emails", [](SceneContext& c) { MenuWithOpen(c, "menu-new-emails", {"New e-mails", "Work"}); }},
+      {"menu-new-emails",
+       [](SceneContext& c) {
+         MenuWithOpen(c, "menu-new-emails", {"New e-mails", "Work"});
+       }},
       {"menu-configure", [](SceneContext& c) { MenuWithOpen(c, "menu-configure", {"Configure"}); }},
       {"previewer", &PreviewerWithMessage},
   };
