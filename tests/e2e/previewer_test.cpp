@@ -38,6 +38,10 @@ TEST_F(Previewer, OpensWithNoAccountChosenThenShowsTheChosenAccountsLines) {
 
     previewer.SelectListItem(IDC_PREVIEWER_MESSAGES, 2);
     EXPECT_EQ(previewer.Text(IDC_PREVIEWER_STATUS), "selected: " + LineOf(2));
+    // The focus moving into the list rewrites the status line too (LBN_SETFOCUS), with the line selected now.
+    SendMessageA(previewer.Control(IDC_PREVIEWER_MESSAGES), LB_SETCURSEL, 0, 0);
+    previewer.FocusControl(IDC_PREVIEWER_MESSAGES);
+    EXPECT_EQ(previewer.Text(IDC_PREVIEWER_STATUS), "selected: " + LineOf(0));
 
     // Enter and Esc reach the dialog and leave it open, wherever the keyboard focus is.
     for (int focus : {0, IDC_PREVIEWER_MESSAGES, IDC_PREVIEWER_TEXT}) {
