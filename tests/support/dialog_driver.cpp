@@ -32,6 +32,7 @@ std::string WindowText(HWND window) {
 
 struct DialogSearch {
   const char* caption;
+  HWND owner;
   HWND found;
 };
 
@@ -41,6 +42,7 @@ BOOL CALLBACK MatchDialog(HWND window, LPARAM parameter) {
   char caption[512] = {};
   GetWindowTextA(window, caption, sizeof caption);
   if (std::string(caption) != search->caption) return TRUE;
+  if (search->owner && GetWindow(window, GW_OWNER) != search->owner) return TRUE;
   search->found = window;
   return FALSE;
 }
@@ -99,8 +101,8 @@ LPARAM KeyData(UINT virtualKey, bool up) {
 
 }  // namespace
 
-HWND FindDialog(const char* caption) {
-  DialogSearch search{caption, nullptr};
+HWND FindDialog(const char* caption, HWND owner) {
+  DialogSearch search{caption, owner, nullptr};
   EnumWindows(&MatchDialog, reinterpret_cast<LPARAM>(&search));
   return search.found;
 }
@@ -114,9 +116,9 @@ bool WaitFor(const std::function<bool()>& done, DWORD timeout) {
   return true;
 }
 
-HWND WaitForDialogWindow(const char* caption, DWORD timeout) {
+HWND WaitForDialogWindow(const char* caption, DWORD timeout, HWND owner) {
   HWND found = nullptr;
-  WaitFor([&] { return (found = FindDialog(caption)) != nullptr; }, timeout);
+  WaitFor([&] { return (found = FindDialog(caption, owner)) != nullptr; }, timeout);
   if (found) Settle(found, timeout);
   return found;
 }
@@ -247,7 +249,9 @@ void Dialog::MoveTo(int left, int top, int width, int height) const {
   Settle(window_);
 }
 
-Dialog WaitForDialog(const char* caption, DWORD timeout) { return Dialog(WaitForDialogWindow(caption, timeout)); }
+Dialog WaitForDialog(const char* caption, DWORD timeout, HWND owner) {
+  return Dialog(WaitForDialogWindow(caption, timeout, owner));
+}
 
 MessageBoxSeen AnswerMessageBox(const char* caption, int button, DWORD timeout) {
   MessageBoxSeen seen;
