@@ -38,6 +38,10 @@ TEST_F(Previewer, OpensWithNoAccountChosenThenShowsTheChosenAccountsLines) {
 
     previewer.SelectListItem(IDC_PREVIEWER_MESSAGES, 2);
     EXPECT_EQ(previewer.Text(IDC_PREVIEWER_STATUS), "selected: " + LineOf(2));
+    // The focus moving into the list rewrites the status line too (LBN_SETFOCUS), with the line selected now.
+    SendMessageA(previewer.Control(IDC_PREVIEWER_MESSAGES), LB_SETCURSEL, 0, 0);
+    previewer.FocusControl(IDC_PREVIEWER_MESSAGES);
+    EXPECT_EQ(previewer.Text(IDC_PREVIEWER_STATUS), "selected: " + LineOf(0));
 
     // Enter and Esc reach the dialog and leave it open, wherever the keyboard focus is.
     for (int focus : {0, IDC_PREVIEWER_MESSAGES, IDC_PREVIEWER_TEXT}) {
@@ -159,6 +163,47 @@ TEST_F(Previewer, WithAMailLibraryThatNamesNoMessagesGetAndDeleteGoByNumber) {
   }));
   EXPECT_EQ(SubjectsOnServer(), (std::vector<std::string>{"Alpha", "Bravo"}));
   EXPECT_EQ(InstanceOf(slot).accounts[0].messageCount, 2);
+}
+
+TEST_F(Previewer, TwoDockletsEachHaveAPreviewerOfTheirOwnOpenAtOnce) {
+  auto* first = AddMailDocklet();
+  auto* second = AddMailDocklet({}, "Second");
+  // The dock clicks the second docklet from inside the first one's previewer loop.
+  constexpr UINT kClickSecond = WM_APP + 0x51;
+  static dockhost::DockletSlot* toClick;
+  toClick = second;
+  HWND dockWindow = CreateWindowExA(0, "STATIC", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+  SetWindowLongPtrA(dockWindow, GWLP_WNDPROC,
+                    reinterpret_cast<LONG_PTR>(+[](HWND window, UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
+                      if (message == kClickSecond) return toClick->LeftClick();
+                      return DefWindowProcA(window, message, wParam, lParam);
+                    }));
+  DriverThread driver([&] {
+    Dialog one = dialog_driver::WaitForDialog("E-mail previewer", dialog_driver::kDefaultTimeout, first->Window());
+    ASSERT_TRUE(one);
+    one.SelectComboItem(IDC_PREVIEWER_ACCOUNTS, 0);
+    one.SelectListItem(IDC_PREVIEWER_MESSAGES, 1);
+    PostMessageA(dockWindow, kClickSecond, 0, 0);
+    Dialog two = dialog_driver::WaitForDialog("E-mail previewer", dialog_driver::kDefaultTimeout, second->Window());
+    ASSERT_TRUE(two);
+    EXPECT_EQ(InstanceOf(first).previewerWindow, one.Window());
+    EXPECT_EQ(InstanceOf(second).previewerWindow, two.Window());
+    // The second previewer's choices are its own: the first one's Get still acts on its own line.
+    two.SelectComboItem(IDC_PREVIEWER_ACCOUNTS, 1);
+    EXPECT_TRUE(two.Click(IDC_PREVIEWER_GET));
+    EXPECT_TRUE(one.Click(IDC_PREVIEWER_GET));
+    EXPECT_TRUE(WaitForAction(one));
+    EXPECT_NE(one.Text(IDC_PREVIEWER_TEXT).find("Body of Bravo message."), std::string::npos);
+    EXPECT_EQ(two.Text(IDC_PREVIEWER_TEXT), "");
+    two.Close();
+    EXPECT_TRUE(dialog_driver::WaitUntilGone(two.Window()));
+    one.Close();
+  });
+  EXPECT_TRUE(first->LeftClick());
+  driver.Join();
+  DestroyWindow(dockWindow);
+  EXPECT_EQ(InstanceOf(first).previewerWindow, nullptr);
+  EXPECT_EQ(InstanceOf(second).previewerWindow, nullptr);
 }
 
 TEST_F(Previewer, TheCloseBoxStoresThePlacementAndTheNextOpeningRestoresIt) {

@@ -32,6 +32,7 @@ std::string WindowText(HWND window) {
 
 struct DialogSearch {
   const char* caption;
+  HWND owner;
   HWND found;
 };
 
@@ -41,6 +42,7 @@ BOOL CALLBACK MatchDialog(HWND window, LPARAM parameter) {
   char caption[512] = {};
   GetWindowTextA(window, caption, sizeof caption);
   if (std::string(caption) != search->caption) return TRUE;
+  if (search->owner && GetWindow(window, GW_OWNER) != search->owner) return TRUE;
   search->found = window;
   return FALSE;
 }
@@ -57,7 +59,7 @@ struct TakenWatch {
   UINT message;
   HANDLE taken;
 };
-std::atomic<TakenWatch*> g_watch{nullptr};
+std::atomic<TakenWatch*> watched{nullptr};
 CRITICAL_SECTION* WatchLock() {
   static CRITICAL_SECTION lock;
   static bool ready = [] {
@@ -71,7 +73,7 @@ CRITICAL_SECTION* WatchLock() {
 LRESULT CALLBACK GetMessageHook(int code, WPARAM removal, LPARAM parameter) {
   if (code == HC_ACTION && removal == PM_REMOVE) {
     const MSG* message = reinterpret_cast<const MSG*>(parameter);
-    TakenWatch* watch = g_watch.load();
+    TakenWatch* watch = watched.load();
     if (watch && message->hwnd == watch->window && message->message == watch->message) SetEvent(watch->taken);
   }
   return CallNextHookEx(nullptr, code, removal, parameter);
@@ -99,8 +101,8 @@ LPARAM KeyData(UINT virtualKey, bool up) {
 
 }  // namespace
 
-HWND FindDialog(const char* caption) {
-  DialogSearch search{caption, nullptr};
+HWND FindDialog(const char* caption, HWND owner) {
+  DialogSearch search{caption, owner, nullptr};
   EnumWindows(&MatchDialog, reinterpret_cast<LPARAM>(&search));
   return search.found;
 }
@@ -114,9 +116,9 @@ bool WaitFor(const std::function<bool()>& done, DWORD timeout) {
   return true;
 }
 
-HWND WaitForDialogWindow(const char* caption, DWORD timeout) {
+HWND WaitForDialogWindow(const char* caption, DWORD timeout, HWND owner) {
   HWND found = nullptr;
-  WaitFor([&] { return (found = FindDialog(caption)) != nullptr; }, timeout);
+  WaitFor([&] { return (found = FindDialog(caption, owner)) != nullptr; }, timeout);
   if (found) Settle(found, timeout);
   return found;
 }
@@ -133,13 +135,13 @@ bool Settle(HWND window, DWORD timeout) {
 bool PostAndWaitTaken(HWND window, UINT message, WPARAM wParam, LPARAM lParam, DWORD timeout) {
   EnterCriticalSection(WatchLock());
   TakenWatch watch{window, message, CreateEventA(nullptr, TRUE, FALSE, nullptr)};
-  g_watch.store(&watch);
+  watched.store(&watch);
   HHOOK hook = SetWindowsHookExA(WH_GETMESSAGE, &GetMessageHook, nullptr, GetWindowThreadProcessId(window, nullptr));
   bool taken = false;
   if (PostMessageA(window, message, wParam, lParam))
     taken = hook ? WaitForSingleObject(watch.taken, timeout) == WAIT_OBJECT_0 : true;
   if (hook) UnhookWindowsHookEx(hook);
-  g_watch.store(nullptr);
+  watched.store(nullptr);
   CloseHandle(watch.taken);
   LeaveCriticalSection(WatchLock());
   // Handled once the thread takes a sent message again (after the handler, or inside a nested loop).
@@ -247,7 +249,9 @@ void Dialog::MoveTo(int left, int top, int width, int height) const {
   Settle(window_);
 }
 
-Dialog WaitForDialog(const char* caption, DWORD timeout) { return Dialog(WaitForDialogWindow(caption, timeout)); }
+Dialog WaitForDialog(const char* caption, DWORD timeout, HWND owner) {
+  return Dialog(WaitForDialogWindow(caption, timeout, owner));
+}
 
 MessageBoxSeen AnswerMessageBox(const char* caption, int button, DWORD timeout) {
   MessageBoxSeen seen;

@@ -21,10 +21,11 @@ namespace dialog_driver {
 
 constexpr DWORD kDefaultTimeout = 10000;
 
-// A top-level dialog (class #32770, message boxes included) of this process with this caption.
-HWND FindDialog(const char* caption);
+// A top-level dialog (class #32770, message boxes included) of this process with this caption (and,
+// when `owner` is given, owned by that window).
+HWND FindDialog(const char* caption, HWND owner = nullptr);
 // Waits until FindDialog finds it and its thread's loop is idle; null on timeout.
-HWND WaitForDialogWindow(const char* caption, DWORD timeout = kDefaultTimeout);
+HWND WaitForDialogWindow(const char* caption, DWORD timeout = kDefaultTimeout, HWND owner = nullptr);
 bool WaitUntilGone(HWND window, DWORD timeout = kDefaultTimeout);
 // Polls `done` every 10 ms until it holds or the time is up; returns its last value.
 bool WaitFor(const std::function<bool()>& done, DWORD timeout = kDefaultTimeout);
@@ -93,7 +94,7 @@ class Dialog {
   HWND window_ = nullptr;
 };
 
-Dialog WaitForDialog(const char* caption, DWORD timeout = kDefaultTimeout);
+Dialog WaitForDialog(const char* caption, DWORD timeout = kDefaultTimeout, HWND owner = nullptr);
 
 // A message box: its caption, text (static 65535) and buttons (Yes 6, No 7, OK 1, Cancel 2).
 struct MessageBoxSeen {

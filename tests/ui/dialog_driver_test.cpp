@@ -20,7 +20,7 @@ struct Seen {
   std::string nameAtOk;
   int answer = 0;
 };
-Seen* g_seen = nullptr;
+Seen* seenByDialog = nullptr;
 
 INT_PTR CALLBACK TestDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM) {
   switch (message) {
@@ -32,15 +32,16 @@ INT_PTR CALLBACK TestDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM
       return TRUE;
     case WM_COMMAND: {
       const int id = LOWORD(wParam), code = HIWORD(wParam);
-      if (id == IDC_LINES && code == LBN_SELCHANGE) g_seen->notifications.push_back("list selchange");
-      if (id == IDC_CHOICES && code == CBN_SELCHANGE) g_seen->notifications.push_back("combo selchange");
-      if (id == IDC_CHOICES && code == CBN_SELENDOK) g_seen->notifications.push_back("combo selendok");
-      if (id == IDC_ASK) g_seen->answer = MessageBoxA(window, "Really?", "Driver question", MB_YESNO | MB_ICONQUESTION);
-      if (id == IDC_OFF) g_seen->notifications.push_back("disabled button clicked");
+      if (id == IDC_LINES && code == LBN_SELCHANGE) seenByDialog->notifications.push_back("list selchange");
+      if (id == IDC_CHOICES && code == CBN_SELCHANGE) seenByDialog->notifications.push_back("combo selchange");
+      if (id == IDC_CHOICES && code == CBN_SELENDOK) seenByDialog->notifications.push_back("combo selendok");
+      if (id == IDC_ASK)
+        seenByDialog->answer = MessageBoxA(window, "Really?", "Driver question", MB_YESNO | MB_ICONQUESTION);
+      if (id == IDC_OFF) seenByDialog->notifications.push_back("disabled button clicked");
       if (id == IDOK) {
         char name[64] = {};
         GetDlgItemTextA(window, IDC_NAME, name, sizeof name);
-        g_seen->nameAtOk = name;
+        seenByDialog->nameAtOk = name;
         EndDialog(window, IDOK);
       }
       if (id == IDCANCEL) EndDialog(window, IDCANCEL);
@@ -56,8 +57,8 @@ INT_PTR CALLBACK TestDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM
 
 class DialogDriver : public ::testing::Test {
  protected:
-  void SetUp() override { g_seen = &seen_; }
-  void TearDown() override { g_seen = nullptr; }
+  void SetUp() override { seenByDialog = &seen_; }
+  void TearDown() override { seenByDialog = nullptr; }
   INT_PTR RunDialog() {
     return DialogBoxParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDD_DRIVER_TEST), nullptr, &TestDialogProc, 0);
   }
