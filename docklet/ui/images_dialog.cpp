@@ -10,6 +10,7 @@
 #include "gdiplus_objects.h"
 #include "host.h"
 #include "instance.h"
+#include "win_resources.h"
 
 namespace {
 
@@ -100,9 +101,8 @@ bool IsFontFamily(const char* face) {
   wanted.lfCharSet = DEFAULT_CHARSET;
   CopyText(wanted.lfFaceName, face);
   bool found = false;
-  HDC screen = GetDC(nullptr);
-  EnumFontFamiliesExA(screen, &wanted, NoteFontFound, reinterpret_cast<LPARAM>(&found), 0);
-  ReleaseDC(nullptr, screen);
+  win::UniqueScreenDc screen(GetDC(nullptr));
+  EnumFontFamiliesExA(screen.get(), &wanted, NoteFontFound, reinterpret_cast<LPARAM>(&found), 0);
   return found;
 }
 
