@@ -2,36 +2,19 @@
 // opened is up: the chooser and the dialog end, the code they return into stayed mapped, and nothing
 // of the destroyed instance is touched afterwards (no image set, no setting written from the chooser).
 #include "config_dialog_fixture.h"
+#include "dock_thread_action.h"
 #include "menu_driver.h"
 
 namespace {
 
-constexpr UINT kDestroyAndUnload = WM_APP + 0x78;
-
 class DialogUnload : public ConfigDialogTest {
  protected:
-  void SetUp() override {
-    ConfigDialogTest::SetUp();
-    // A window of the dock's own thread: what it does from there arrives through the modal loops.
-    dockWindow_ = CreateWindowExA(0, "STATIC", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
-    SetWindowLongPtrA(dockWindow_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-    SetWindowLongPtrA(dockWindow_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&DockWindowProc));
-  }
-  void TearDown() override {
-    DestroyWindow(dockWindow_);
-    ConfigDialogTest::TearDown();
-  }
-  static LRESULT CALLBACK DockWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    auto* self = reinterpret_cast<DialogUnload*>(GetWindowLongPtrA(window, GWLP_USERDATA));
-    if (message != kDestroyAndUnload || !self) return DefWindowProcA(window, message, wParam, lParam);
-    self->dock_->RemoveDocklet(self->slot_);
-    self->slot_ = nullptr;
-    self->dock_->UnloadModule(self->module_);
-    self->module_ = nullptr;
-    return 0;
-  }
-
-  HWND dockWindow_ = nullptr;
+  DockThreadAction destroyAndUnload_{[this] {
+    dock_->RemoveDocklet(slot_);
+    slot_ = nullptr;
+    dock_->UnloadModule(module_);
+    module_ = nullptr;
+  }};
   dockhost::DockletSlot* slot_ = nullptr;
 };
 
@@ -64,7 +47,7 @@ TEST_F(DialogUnload, WhileAChooserOfADialogIsUp) {
       dialog.Click(c.button);
       Dialog chooser = dialog_driver::WaitForDialog(c.chooser);
       ASSERT_TRUE(chooser);
-      dialog_driver::PostAndWaitTaken(dockWindow_, kDestroyAndUnload, 0, 0);
+      destroyAndUnload_.RunOnDockThread();
       EXPECT_TRUE(dialog_driver::WaitUntilGone(chooser.Window())) << "the chooser outlived its docklet";
       EXPECT_TRUE(dialog_driver::WaitUntilGone(dialog.Window())) << "the dialog outlived its docklet";
     });
