@@ -170,35 +170,47 @@ TEST_F(AccountsDialog, AnAddedAccountIsWrittenByTheNextSave) {
   EXPECT_EQ(read("MailName3"), "C");
 }
 
-// The worker asks the servers with copies of the accounts; an account deleted in the dialog while its
-// server is being asked gets nothing of that check, and the others get their answers.
-TEST_F(AccountsDialog, AnAccountDeletedWhileItsServerIsAskedGetsNoAnswer) {
+// The worker asks the servers with copies of the accounts; an account deleted, or given another server,
+// in the dialog while its server is being asked gets nothing of that check, and the others get theirs.
+TEST_F(AccountsDialog, AnAccountDeletedOrEditedWhileItsServerIsAskedGetsNoAnswer) {
   test_servers::Servers servers;
-  servers.ClearMailbox(kUser);
-  for (int i = 0; i < 2; ++i)
-    servers.Deliver(kUser, test_servers::SimpleMessage("Ann <ann@example.org>", "Note " + std::to_string(i), "Hi\r\n"));
-  SilentServer slow;
-  SettingsValues values = {{"AccountsCount", "2"}, {"Animation", "0"}};
-  for (auto& kv : AccountKeys(1, "Slow", "127.0.0.1", slow.Port())) values.push_back(kv);
-  for (auto& kv : AccountKeys(2, "Kept", servers.Get("dovecot_host"), servers.Port("dovecot_port"), kUser,
-                              servers.Get("scratch_password")))
-    values.push_back(kv);
-  auto* slot = AddWithSettings(values);
-  DockletInstance& instance = InstanceOf(slot);
-  ASSERT_TRUE(dock_->PumpUntil([&] { return slow.Connections() == 1; }, 5000));
+  for (bool deleted : {true, false}) {
+    SCOPED_TRACE(deleted ? "deleted" : "edited");
+    servers.ClearMailbox(kUser);
+    for (int i = 0; i < 2; ++i)
+      servers.Deliver(kUser,
+                      test_servers::SimpleMessage("Ann <ann@example.org>", "Note " + std::to_string(i), "Hi\r\n"));
+    SilentServer slow;
+    SettingsValues values = {{"AccountsCount", "2"}, {"Animation", "0"}};
+    for (auto& kv : AccountKeys(1, "Slow", "127.0.0.1", slow.Port())) values.push_back(kv);
+    for (auto& kv : AccountKeys(2, "Kept", servers.Get("dovecot_host"), servers.Port("dovecot_port"), kUser,
+                                servers.Get("scratch_password")))
+      values.push_back(kv);
+    auto* slot = AddWithSettings(values);
+    DockletInstance& instance = InstanceOf(slot);
+    ASSERT_TRUE(dock_->PumpUntil([&] { return slow.Connections() == 1; }, 5000));
 
-  Open(slot, Entry::kAccounts, [&](const Dialog& dialog) {
-    dialog.SelectListItem(IDC_ACCOUNT_LIST, 0);
-    dialog.Click(IDC_ACCOUNT_DELETE);
-    // The deleted account's server fails now; the check goes on with the other account.
-    slow.HangUp();
-    dialog.Click(IDOK);
-  });
-  ASSERT_TRUE(dock_->PumpUntil([&] { return instance.worker == nullptr; }, 20000));
-  ASSERT_EQ(instance.accounts.size(), 1u);
-  EXPECT_STREQ(instance.accounts[0].name, "Kept");
-  EXPECT_EQ(instance.accounts[0].messageCount, 2);
-  EXPECT_EQ(Labels(slot).back(), "2 new e-mails") << "the deleted account's failure is not reported";
+    Open(slot, Entry::kAccounts, [&](const Dialog& dialog) {
+      dialog.SelectListItem(IDC_ACCOUNT_LIST, 0);
+      if (deleted) {
+        dialog.Click(IDC_ACCOUNT_DELETE);
+      } else {
+        dialog.SetText(IDC_ACCOUNT_HOST, "elsewhere.invalid");
+        dialog.Click(IDC_ACCOUNT_SAVE);
+      }
+      // The old server fails now; the check goes on with the other account.
+      slow.HangUp();
+      dialog.Click(IDOK);
+    });
+    ASSERT_TRUE(dock_->PumpUntil([&] { return instance.worker == nullptr; }, 20000));
+    const MailAccount& kept = instance.accounts.back();
+    EXPECT_STREQ(kept.name, "Kept");
+    EXPECT_EQ(kept.messageCount, 2);
+    ASSERT_EQ(instance.accounts.size(), deleted ? 1u : 2u);
+    if (!deleted) EXPECT_STREQ(instance.accounts[0].host, "elsewhere.invalid");
+    EXPECT_EQ(Labels(slot).back(), "2 new e-mails") << "the old server's failure is not the account's any more";
+    dock_->RemoveDocklet(slot);
+  }
 }
 
 }  // namespace
