@@ -6,11 +6,16 @@
 #include <string>
 
 #include "caller_buffers.h"
+#include "identity_text.h"
 #include "mail_client.h"
 #include "mail_library_api.h"
+#include "registry_tls_history.h"
+#include "message_text.h"
 #include "tls_warm_up.h"
 #include "windows_connector.h"
 #include "winsock_startup.h"
+
+static_assert(pop3::kMaxIdentityText == mail_library_api::kMaxIdLength, "identities fit the callers' slots");
 
 namespace {
 
@@ -34,9 +39,10 @@ template <typename Call>
 pop3::Failure Guarded(Call call) {
   try {
     maillib::WinsockStartup winsock;
-    if (!winsock.started()) return pop3::Failure::kUnreachable;
+    if (!winsock.Started()) return pop3::Failure::kUnreachable;
     maillib::WindowsConnector connector;
-    pop3::MailClient client(connector, Memory());
+    maillib::RegistryTlsHistory tlsHistory;
+    pop3::MailClient client(connector, Memory(), pop3::kCallBudget, &tlsHistory);
     return call(client);
   } catch (const std::bad_alloc&) {
     return pop3::Failure::kOutOfMemory;
@@ -62,8 +68,11 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
   return TRUE;
 }
 
-extern "C" int __stdcall CheckMail(const char* host, const char* user, const char* password, int port, char* lines,
-                                   int linesSize) {
+namespace {
+
+// CheckMail, and with `ids` CheckMailIds: the identities go beside the lines, in the same order.
+int RunCheck(const char* host, const char* user, const char* password, int port, char* lines, int linesSize, char* ids,
+             int idsSize) {
   pop3::CheckResult result;
   pop3::Account account;
   pop3::Failure failure = pop3::Failure::kBadSettings;
@@ -73,13 +82,35 @@ extern "C" int __stdcall CheckMail(const char* host, const char* user, const cha
   }
   if (failure != pop3::Failure::kNone) {
     pop3::WriteLine(pop3::ReasonText(failure), lines, linesSize);
+    pop3::WriteLines({}, ids, idsSize);
     return -1;
   }
   try {
     pop3::WriteLines(result.lines, lines, linesSize);
+    pop3::WriteLines(result.ids, ids, idsSize);
   } catch (...) {
   }
   return static_cast<int>(result.count);
+}
+
+// The result of a call by identity: 1, 0 when no message has the identity, -1 otherwise with the
+// reason in `reason`.
+int ByIdentityResult(pop3::Failure failure, char* reason, int reasonSize) {
+  if (failure == pop3::Failure::kNone) return 1;
+  pop3::WriteLine(pop3::ReasonText(failure), reason, reasonSize);
+  return failure == pop3::Failure::kMessageGone ? 0 : -1;
+}
+
+}  // namespace
+
+extern "C" int __stdcall CheckMail(const char* host, const char* user, const char* password, int port, char* lines,
+                                   int linesSize) {
+  return RunCheck(host, user, password, port, lines, linesSize, nullptr, 0);
+}
+
+extern "C" int __stdcall CheckMailIds(const char* host, const char* user, const char* password, int port, char* lines,
+                                      int linesSize, char* ids, int idsSize) {
+  return RunCheck(host, user, password, port, lines, linesSize, ids, idsSize);
 }
 
 extern "C" int __stdcall GetMail(const char* host, const char* user, const char* password, int port, int number,
@@ -95,7 +126,7 @@ extern "C" int __stdcall GetMail(const char* host, const char* user, const char*
     pop3::WriteLine(pop3::ReasonText(failure), text, textSize);
     return 0;
   }
-  pop3::WriteText(result.text, text, textSize);
+  pop3::WriteText(result.text, text, textSize, mail_message::AnsiCodePage());
   return 1;
 }
 
@@ -105,4 +136,27 @@ extern "C" int __stdcall DeleteMail(const char* host, const char* user, const ch
   pop3::Failure failure =
       Guarded([&](pop3::MailClient& client) { return client.Delete(account, static_cast<std::uint32_t>(number)); });
   return failure == pop3::Failure::kNone ? 1 : 0;
+}
+
+extern "C" int __stdcall GetMailById(const char* host, const char* user, const char* password, int port, const char* id,
+                                     char* text, int textSize) {
+  pop3::FetchResult result;
+  pop3::Account account;
+  pop3::Failure failure = pop3::Failure::kBadSettings;
+  if (MakeAccount(host, user, password, port, account)) {
+    failure = Guarded([&](pop3::MailClient& client) { return client.FetchById(account, id ? id : "", result); });
+  }
+  if (failure != pop3::Failure::kNone) return ByIdentityResult(failure, text, textSize);
+  pop3::WriteText(result.text, text, textSize, mail_message::AnsiCodePage());
+  return 1;
+}
+
+extern "C" int __stdcall DeleteMailById(const char* host, const char* user, const char* password, int port,
+                                        const char* id, char* reason, int reasonSize) {
+  pop3::Account account;
+  pop3::Failure failure = pop3::Failure::kBadSettings;
+  if (MakeAccount(host, user, password, port, account)) {
+    failure = Guarded([&](pop3::MailClient& client) { return client.DeleteById(account, id ? id : ""); });
+  }
+  return ByIdentityResult(failure, reason, reasonSize);
 }

@@ -65,7 +65,9 @@ def units(database):
     with open(path) as f:
         entries = json.load(f)
     inside = tuple(os.path.join(ROOT, folder) + "/" for folder in FOLDERS)
-    return sorted({e["file"] for e in entries if e["file"].startswith(inside)})
+    # C and C++ units only: resource scripts (windres) are in the database too.
+    cxx = (".cpp", ".cc", ".c")
+    return sorted({e["file"] for e in entries if e["file"].startswith(inside) and e["file"].endswith(cxx)})
 
 
 def tidy(database, unit, extra):

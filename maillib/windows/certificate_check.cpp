@@ -3,41 +3,19 @@
 #include <schannel.h>
 #include <wincrypt.h>
 
-#include <vector>
+#include "ansi_text.h"
+#include "win_security_resources.h"
 
 namespace maillib {
 namespace {
 
 using pop3::Failure;
 
-struct CertificateContext {
-  PCCERT_CONTEXT context = nullptr;
-  ~CertificateContext() {
-    if (context) CertFreeCertificateContext(context);
-  }
-};
-
-struct ChainContext {
-  PCCERT_CHAIN_CONTEXT chain = nullptr;
-  ~ChainContext() {
-    if (chain) CertFreeCertificateChain(chain);
-  }
-};
-
-std::wstring Widen(const std::string& text) {
-  int size = MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, nullptr, 0);
-  if (size <= 0) return std::wstring();
-  std::vector<wchar_t> wide(static_cast<std::size_t>(size));
-  MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, wide.data(), size);
-  return std::wstring(wide.data());
-}
-
 }  // namespace
 
 Failure CheckServerCertificate(CtxtHandle& context, const std::string& host) {
-  CertificateContext server;
-  if (QueryContextAttributesW(&context, SECPKG_ATTR_REMOTE_CERT_CONTEXT, &server.context) != SEC_E_OK ||
-      !server.context) {
+  win::UniqueCertificateContext server;
+  if (QueryContextAttributesW(&context, SECPKG_ATTR_REMOTE_CERT_CONTEXT, server.put()) != SEC_E_OK || !server) {
     return Failure::kCertificateUntrusted;
   }
 
@@ -48,15 +26,15 @@ Failure CheckServerCertificate(CtxtHandle& context, const std::string& host) {
   chainPara.RequestedUsage.dwType = USAGE_MATCH_TYPE_AND;
   chainPara.RequestedUsage.Usage.cUsageIdentifier = 1;
   chainPara.RequestedUsage.Usage.rgpszUsageIdentifier = usages;
-  ChainContext chain;
+  win::UniqueCertificateChain chain;
   // The server's intermediate certificates come with it in its certificate's own store.
-  if (!CertGetCertificateChain(nullptr, server.context, nullptr, server.context->hCertStore, &chainPara, 0, nullptr,
-                               &chain.chain) ||
-      !chain.chain) {
+  if (!CertGetCertificateChain(nullptr, server.get(), nullptr, server.get()->hCertStore, &chainPara, 0, nullptr,
+                               chain.put()) ||
+      !chain) {
     return Failure::kCertificateUntrusted;
   }
 
-  std::wstring serverName = Widen(host);
+  std::wstring serverName = AnsiToWide(host);
   SSL_EXTRA_CERT_CHAIN_POLICY_PARA ssl{};
   ssl.cbSize = sizeof(ssl);
   ssl.dwAuthType = AUTHTYPE_SERVER;
@@ -67,13 +45,13 @@ Failure CheckServerCertificate(CtxtHandle& context, const std::string& host) {
   policyPara.pvExtraPolicyPara = &ssl;
   CERT_CHAIN_POLICY_STATUS policy{};
   policy.cbSize = sizeof(policy);
-  if (!CertVerifyCertificateChainPolicy(CERT_CHAIN_POLICY_SSL, chain.chain, &policyPara, &policy)) {
+  if (!CertVerifyCertificateChainPolicy(CERT_CHAIN_POLICY_SSL, chain.get(), &policyPara, &policy)) {
     return Failure::kCertificateUntrusted;
   }
 
   // Both verdicts count: Wine flags an incomplete chain in the trust status while its policy check
   // still passes it.
-  const DWORD trust = chain.chain->TrustStatus.dwErrorStatus;
+  const DWORD trust = chain.get()->TrustStatus.dwErrorStatus;
   const DWORD timeFlags = CERT_TRUST_IS_NOT_TIME_VALID | CERT_TRUST_IS_NOT_TIME_NESTED;
   const bool timeInvalid =
       (trust & CERT_TRUST_IS_NOT_TIME_VALID) || policy.dwError == static_cast<DWORD>(CERT_E_EXPIRED);
@@ -83,6 +61,17 @@ Failure CheckServerCertificate(CtxtHandle& context, const std::string& host) {
   if (timeInvalid) return Failure::kCertificateExpired;
   if (policy.dwError == static_cast<DWORD>(CERT_E_CN_NO_MATCH)) return Failure::kCertificateWrongName;
   if (policy.dwError != 0) return Failure::kCertificateUntrusted;
+
+  // Revocation on a chain of its own, for every certificate but the root (which only its owner's trust
+  // store can withdraw): with it in the chain above, Wine's policy check reports a status it could not
+  // get in place of a name mismatch. A status that cannot be had (no CRL or OCSP address named, or
+  // none answering) is accepted, as browsers do; a certificate known to be revoked is not.
+  win::UniqueCertificateChain revocation;
+  if (CertGetCertificateChain(nullptr, server.get(), nullptr, server.get()->hCertStore, &chainPara,
+                              CERT_CHAIN_REVOCATION_CHECK_CHAIN_EXCLUDE_ROOT, nullptr, revocation.put()) &&
+      revocation && (revocation.get()->TrustStatus.dwErrorStatus & CERT_TRUST_IS_REVOKED)) {
+    return Failure::kCertificateRevoked;
+  }
   return Failure::kNone;
 }
 

@@ -1,6 +1,6 @@
 // Validates the server's certificate ourselves: chain to a root the Windows certificate store trusts,
-// within its validity period, issued for the host name. Schannel is told not to (Wine's own check
-// accepts anything).
+// within its validity period, issued for the host name, not revoked. Schannel is told not to (Wine's
+// own check accepts anything).
 #pragma once
 
 #define SECURITY_WIN32

@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   pop3::FetchResult fetched;
   if (client.Fetch(account, 1 + data[1] % 3, fetched) == pop3::Failure::kNone) {
     std::vector<char> text(2000);
-    pop3::WriteText(fetched.text, text.data(), static_cast<int>(text.size()));
+    pop3::WriteText(fetched.text, text.data(), static_cast<int>(text.size()), (data[1] & 4) ? 932 : 65001);
   }
   client.Delete(account, 1 + data[1] % 2);
 

@@ -1,0 +1,39 @@
+// The Winsock and Schannel layer of the mail library on its own, under Wine, against the fault
+// server: one deadline bounds every wait of a call, however the server trickles.
+#include <winsock2.h>
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "mail_client.h"
+#include "test_servers.h"
+#include "windows_connector.h"
+#include "winsock_startup.h"
+
+namespace {
+
+using pop3::Failure;
+
+TEST(Transport, OneDeadlineBoundsEveryWaitOfTheCall) {
+  maillib::WinsockStartup winsock;
+  ASSERT_TRUE(winsock.Started());
+  test_servers::Servers servers;
+  // The server sends a byte every 2 s, far within the 30 s per read, for 90 s; the call has 3 s.
+  for (const char* scenario : {"tls-drip-handshake", "tls-drip-record"}) {
+    SCOPED_TRACE(scenario);
+    maillib::WindowsConnector connector;
+    pop3::AccountMemory memory;
+    pop3::MailClient client(connector, memory, std::chrono::seconds(3));
+    const pop3::Account account{servers.FaultHost(scenario), servers.Get("fault_user"), servers.Get("fault_password"),
+                                servers.FaultPort(scenario)};
+    const auto start = std::chrono::steady_clock::now();
+    pop3::CheckResult result;
+    EXPECT_EQ(client.Check(account, 32000, result), Failure::kTimedOut);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30)) << "the server's pace decided";
+    EXPECT_NE(servers.FaultLog(scenario).find(" drip"), std::string::npos) << "the server never dripped";
+  }
+}
+
+}  // namespace
