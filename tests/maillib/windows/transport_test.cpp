@@ -36,4 +36,26 @@ TEST(Transport, OneDeadlineBoundsEveryWaitOfTheCall) {
   }
 }
 
+TEST(Transport, NamesAreResolvedWithinTheDeadline) {
+  maillib::WinsockStartup winsock;
+  ASSERT_TRUE(winsock.Started());
+  test_servers::Servers servers;
+  struct Case {
+    const char* host;
+    Failure expected;
+  };
+  // A name goes through the resolver (on a thread of its own); a numeric address does not need it.
+  for (const Case& c : {Case{"localhost", Failure::kNone}, Case{"no-such-host.invalid", Failure::kUnreachable},
+                        Case{"127.0.0.1", Failure::kNone}}) {
+    SCOPED_TRACE(c.host);
+    maillib::WindowsConnector connector;
+    pop3::AccountMemory memory;
+    pop3::MailClient client(connector, memory, std::chrono::seconds(60));
+    const pop3::Account account{c.host, servers.Get("fault_user"), servers.Get("fault_password"),
+                                servers.FaultPort("plain")};
+    pop3::CheckResult result;
+    EXPECT_EQ(client.Check(account, 32000, result), c.expected);
+  }
+}
+
 }  // namespace
