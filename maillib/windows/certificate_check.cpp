@@ -3,7 +3,7 @@
 #include <schannel.h>
 #include <wincrypt.h>
 
-#include "ansi_text.h"
+#include "message/wide_text.h"
 #include "win_security_resources.h"
 
 namespace maillib {
@@ -34,7 +34,7 @@ Failure CheckServerCertificate(CtxtHandle& context, const std::string& host) {
     return Failure::kCertificateUntrusted;
   }
 
-  std::wstring serverName = AnsiToWide(host);
+  std::wstring serverName = mail_message::BytesToWide(host, CP_ACP);
   SSL_EXTRA_CERT_CHAIN_POLICY_PARA ssl{};
   ssl.cbSize = sizeof(ssl);
   ssl.dwAuthType = AUTHTYPE_SERVER;
