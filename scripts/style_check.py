@@ -18,7 +18,9 @@ import sys
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 FOLDERS = ("docklet", "boundary", "common", "dockhost", "tests", "bench", "tools", "maillib", "soundlib")
-REPORTED_ONLY = ("maillib/", "soundlib/", "tests/maillib/", "tests/soundlib/", "bench/maillib/")
+# Folders whose findings are listed without failing the check, while their owners clean them up
+# (none left: the mail and sound libraries are clean too).
+REPORTED_ONLY = ()
 # mingw's libstdc++ headers (those of the posix-thread variant the build uses).
 MINGW_CXX = (sorted(glob.glob("/usr/lib/gcc/i686-w64-mingw32/*-posix/include/c++")) or ["/nonexistent"])[-1]
 WINDOWS_ARGS = ["--extra-arg-before=--target=i686-w64-mingw32", "--extra-arg=-nostdinc++",

@@ -3,6 +3,8 @@
 
 #ifdef _WIN32
 #include <windows.h>
+
+#include "wide_text.h"
 #else
 #include "charsets.h"
 #include "utf8.h"
@@ -55,12 +57,8 @@ unsigned AnsiCodePage() { return GetACP(); }
 
 std::string Utf8ToCodePage(std::string_view utf8, unsigned codePage) {
   // The Win32 calls count in int; longer text than that is no text for a box.
-  if (utf8.empty() || utf8.size() > 0x3FFFFFFF) return {};
-  const int inLength = static_cast<int>(utf8.size());
-  const int wideLength = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), inLength, nullptr, 0);
-  if (wideLength <= 0) return {};
-  std::wstring wide(static_cast<std::size_t>(wideLength), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), inLength, &wide[0], wideLength);
+  std::wstring wide = BytesToWide(utf8, CP_UTF8);
+  if (wide.empty()) return {};
   if (codePage != kUtf8CodePage) {
     // No other ANSI code page holds a character beyond U+FFFF; WideCharToMultiByte would give one '?'
     // for each half of its surrogate pair, so the pair becomes one '?' here.
@@ -93,19 +91,7 @@ std::string Utf8ToCodePage(std::string_view utf8, unsigned codePage) {
   return ansi;
 }
 
-std::string AnsiToUtf8(std::string_view ansi) {
-  if (ansi.empty() || ansi.size() > 0x3FFFFFFF) return {};
-  const int inLength = static_cast<int>(ansi.size());
-  const int wideLength = MultiByteToWideChar(CP_ACP, 0, ansi.data(), inLength, nullptr, 0);
-  if (wideLength <= 0) return {};
-  std::wstring wide(static_cast<std::size_t>(wideLength), L'\0');
-  MultiByteToWideChar(CP_ACP, 0, ansi.data(), inLength, &wide[0], wideLength);
-  const int utf8Length = WideCharToMultiByte(CP_UTF8, 0, wide.data(), wideLength, nullptr, 0, nullptr, nullptr);
-  if (utf8Length <= 0) return {};
-  std::string utf8(static_cast<std::size_t>(utf8Length), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, wide.data(), wideLength, &utf8[0], utf8Length, nullptr, nullptr);
-  return utf8;
-}
+std::string AnsiToUtf8(std::string_view ansi) { return WideToUtf8(BytesToWide(ansi, CP_ACP)); }
 
 #else
 

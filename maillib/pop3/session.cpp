@@ -163,7 +163,7 @@ Failure Session::LogIn(const Account& account, const std::string& apopTimestamp)
 Failure Session::SaslPlain(const Account& account) {
   // SASL PLAIN is UTF-8 (RFC 4616); the account holds ANSI text. USER/PASS and APOP have no charset,
   // and servers compare those bytes as they are.
-  std::string response = Base64Encode(std::string("\0", 1) + mail_message::AnsiToUtf8(account.user) +
+  std::string response = base64::Encode(std::string("\0", 1) + mail_message::AnsiToUtf8(account.user) +
                                       std::string("\0", 1) + mail_message::AnsiToUtf8(account.password));
   if (Failure failure = Send("AUTH PLAIN " + response + "\r\n"); failure != Failure::kNone) return failure;
   for (int round = 0;; ++round) {

@@ -10,10 +10,12 @@
 
 #include <string>
 
+#include "deadline.h"
 #include "failure.h"
 
 namespace maillib {
 
-pop3::Failure CheckServerCertificate(CtxtHandle& context, const std::string& host);
+// Fetching revocation lists ends at `deadline` (kTimedOut once it has passed).
+pop3::Failure CheckServerCertificate(CtxtHandle& context, const std::string& host, const pop3::Deadline& deadline);
 
 }  // namespace maillib

@@ -2,6 +2,8 @@
 
 #include <ws2tcpip.h>
 
+#include "name_resolution.h"
+
 namespace maillib {
 namespace {
 
@@ -56,13 +58,9 @@ Failure TcpSocket::Connect(const std::string& host, int port, DWORD timeoutMs, c
   Close();
   timeoutMs_ = timeoutMs;
   deadline_ = deadline;
-  addrinfo hints{};
-  hints.ai_family = AF_UNSPEC;
-  hints.ai_socktype = SOCK_STREAM;
-  hints.ai_protocol = IPPROTO_TCP;
   win::UniqueAddressInfo addresses;
-  if (getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, addresses.put()) != 0) {
-    return Failure::kUnreachable;
+  if (Failure failure = ResolveHost(host, port, timeoutMs, deadline, addresses); failure != Failure::kNone) {
+    return failure;
   }
   Failure last = Failure::kUnreachable;
   for (addrinfo* address = addresses.get(); address; address = address->ai_next) {

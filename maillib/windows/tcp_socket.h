@@ -22,7 +22,7 @@ class TcpSocket : public ByteTransport {
   TcpSocket& operator=(const TcpSocket&) = delete;
 
   // Tries every address of `host` in turn, each for at most `timeoutMs`, all before `deadline`; the
-  // later reads and writes keep both limits. (Name resolution itself cannot be bounded.)
+  // later reads and writes keep both limits (name resolution included).
   pop3::Failure Connect(const std::string& host, int port, DWORD timeoutMs, const pop3::Deadline& deadline);
   // At least one byte, or a failure (a timeout leaves the socket unusable, as Winsock documents).
   pop3::Failure Receive(char* data, std::size_t capacity, std::size_t& received) override;

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "ansi_text.h"
+#include "message/wide_text.h"
 
 namespace maillib {
 namespace {
@@ -49,7 +49,7 @@ Failure TlsChannel::SendToken(SecBuffer& token) {
 }
 
 Failure TlsChannel::Open(const std::string& host) {
-  target_ = AnsiToWide(host);
+  target_ = mail_message::BytesToWide(host, CP_ACP);
   if (AcquireTlsCredentials(calls_, credentials_, modernCredentials_) != SEC_E_OK) return Failure::kTlsFailed;
   haveCredentials_ = true;
   if (Failure failure = Handshake(false); failure != Failure::kNone) return failure;

@@ -12,7 +12,7 @@ using pop3::Failure;
 
 class WindowsStream : public pop3::Stream {
  public:
-  explicit WindowsStream(std::string host) : host_(std::move(host)) {}
+  WindowsStream(std::string host, const pop3::Deadline& deadline) : host_(std::move(host)), deadline_(deadline) {}
 
   TcpSocket& Socket() { return socket_; }
 
@@ -27,11 +27,12 @@ class WindowsStream : public pop3::Stream {
     tls_.reset(new TlsChannel(socket_));
     if (Failure failure = tls_->Open(host_); failure != Failure::kNone) return failure;
     // Nothing goes through the channel before the certificate passed.
-    return CheckServerCertificate(tls_->Context(), host_);
+    return CheckServerCertificate(tls_->Context(), host_, deadline_);
   }
 
  private:
   std::string host_;
+  pop3::Deadline deadline_;
   TcpSocket socket_;  // outlives tls_, which uses it
   std::unique_ptr<TlsChannel> tls_;
 };
@@ -42,7 +43,7 @@ Failure WindowsConnector::Connect(const std::string& host, int port, bool implic
                                   std::unique_ptr<pop3::Stream>& stream) {
   // Any server may offer STLS, so the warm-up starts before it is known.
   StartTlsWarmUp();
-  std::unique_ptr<WindowsStream> opened(new WindowsStream(host));
+  std::unique_ptr<WindowsStream> opened(new WindowsStream(host, deadline));
   if (Failure failure = opened->Socket().Connect(host, port, ioTimeoutMs_, deadline); failure != Failure::kNone) {
     return failure;
   }

@@ -1,8 +1,8 @@
 """Test certificates made with the openssl command: a test CA (kept per build tree, so the Wine
 prefix that trusts it keeps trusting it), a server certificate it signs for the loopback names, and
 the faulty ones: expired, issued for another name, signed by a CA nobody trusts; and, for revocation,
-certificates whose CRL distribution point is the fault server's CRL (one of them revoked there) or an
-address where nothing answers. Serials are random: Wine caches revocation answers by serial alone."""
+certificates whose CRL distribution point is the fault server's CRL (one of them revoked there), a
+request it never answers, or an address where nothing answers. Serials are random: Wine caches revocation answers by serial alone."""
 
 import os
 import subprocess
@@ -125,5 +125,8 @@ def make_certificates(folder, addresses, crl_port, offline_port):
     paths["revoked"] = _sign(folder, ca_key, ca_cert, "revoked", "localhost", san, crl_url=crl_url)
     paths["crl-offline"] = _sign(folder, ca_key, ca_cert, "crl-offline", "localhost", san,
                                  crl_url="http://127.0.0.1:%d/test-ca.crl" % offline_port)
+    # The fault server takes this request and never answers it.
+    paths["crl-stall"] = _sign(folder, ca_key, ca_cert, "crl-stall", "localhost", san,
+                               crl_url="http://127.0.0.1:%d/stall.crl" % crl_port)
     paths["crl"] = _make_crl(folder, ca_key, ca_cert, paths["revoked"][0])
     return paths

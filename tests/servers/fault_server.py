@@ -68,6 +68,7 @@ SCENARIOS = {
     "tls-revoked": {"implicit_tls": "revoked"},
     "tls-crl-good": {"implicit_tls": "crl-good"},
     "tls-crl-offline": {"implicit_tls": "crl-offline"},
+    "tls-crl-stall": {"implicit_tls": "crl-stall"},
     # A TLS record header, then one byte of it every DRIP_SECONDS: each read gets a byte well within
     # any per-read timeout, and the record never ends. In the handshake, or after it (the greeting).
     "tls-drip-handshake": {"implicit_tls": "drip-handshake"},
@@ -351,6 +352,12 @@ def serve_crl(path, port):
 
     class Handler(http.server.BaseHTTPRequestHandler):
         def do_GET(self):
+            with _log_lock:
+                with open(os.path.join(OPTIONS.logs, "crl.log"), "a") as f:
+                    f.write("GET %s\n" % self.path)
+            if self.path == "/stall.crl":
+                time.sleep(STALL_SECONDS)  # taken, never answered
+                return
             self.send_response(200)
             self.send_header("Content-Type", "application/pkix-crl")
             self.send_header("Content-Length", str(len(crl)))
@@ -358,9 +365,7 @@ def serve_crl(path, port):
             self.wfile.write(crl)
 
         def log_message(self, *args):
-            with _log_lock:
-                with open(os.path.join(OPTIONS.logs, "crl.log"), "a") as f:
-                    f.write("GET %s\n" % self.path)
+            pass  # each request is logged on arrival, in crl.log
 
     server = http.server.ThreadingHTTPServer(("127.0.0.1", port), Handler)
     threading.Thread(target=server.serve_forever, daemon=True).start()
