@@ -1,43 +1,62 @@
-// The exports of postwren.func. Each call runs a whole POP3 session of its own; nothing throws past
-// here, and every failure of CheckMail reads as -1 with the reason in the buffer.
+// The exports of postwren.func. Each call runs a whole POP3 or IMAP session of its own (the host's
+// scheme or the port chooses); nothing throws past here, and every failure of CheckMail reads as -1
+// with the reason in the buffer.
 #include <winsock2.h>
 
 #include <new>
 #include <string>
 
 #include "caller_buffers.h"
+#include "imap_client.h"
 #include "mail_client.h"
 #include "mail_library_api.h"
+#include "protocol_choice.h"
 #include "tls_warm_up.h"
 #include "windows_connector.h"
 #include "winsock_startup.h"
 
 namespace {
 
-// What the library remembers about accounts between calls, for the life of the process.
+// What the library remembers about accounts between calls, for the life of the process. IMAP
+// accounts have their own: their identities and lines are of another kind.
 pop3::AccountMemory& Memory() {
   static pop3::AccountMemory memory;
   return memory;
 }
+pop3::AccountMemory& ImapMemory() {
+  static pop3::AccountMemory memory;
+  return memory;
+}
 
-bool MakeAccount(const char* host, const char* user, const char* password, int port, pop3::Account& account) {
-  if (!host || !user || !password) return false;
-  account.host = host;
+// The account and the protocol it speaks; kBadSettings or kUnknownProtocol when there is none.
+pop3::Failure MakeAccount(const char* host, const char* user, const char* password, int port, pop3::Account& account,
+                          imap::ProtocolChoice& choice) {
+  if (!host || !user || !password) return pop3::Failure::kBadSettings;
+  if (pop3::Failure failure = imap::ChooseProtocol(host, port, choice); failure != pop3::Failure::kNone) {
+    return failure;
+  }
+  account.host = choice.host;
   account.user = user;
   account.password = password;
   account.port = port;
-  return true;
+  account.implicitTls = choice.implicitTls;
+  return pop3::Failure::kNone;
 }
 
-// Runs `call` with Winsock started; exceptions (only bad_alloc is expected) become failures.
-template <typename Call>
-pop3::Failure Guarded(Call call) {
+// Runs `pop3Call` or `imapCall` with a client of the account's protocol and Winsock started;
+// exceptions (only bad_alloc is expected) become failures.
+template <typename Pop3Call, typename ImapCall>
+pop3::Failure Guarded(const imap::ProtocolChoice& choice, Pop3Call pop3Call, ImapCall imapCall) {
   try {
     maillib::WinsockStartup winsock;
     if (!winsock.started()) return pop3::Failure::kUnreachable;
     maillib::WindowsConnector connector;
+    if (choice.protocol == imap::Protocol::kImap) {
+      imap::ImapClient client(connector, ImapMemory());
+      return imapCall(client);
+    }
     pop3::MailClient client(connector, Memory());
-    return call(client);
+    return pop3Call(client);
   } catch (const std::bad_alloc&) {
     return pop3::Failure::kOutOfMemory;
   } catch (...) {
@@ -66,10 +85,13 @@ extern "C" int __stdcall CheckMail(const char* host, const char* user, const cha
                                    int linesSize) {
   pop3::CheckResult result;
   pop3::Account account;
-  pop3::Failure failure = pop3::Failure::kBadSettings;
-  if (MakeAccount(host, user, password, port, account)) {
+  imap::ProtocolChoice choice;
+  pop3::Failure failure = MakeAccount(host, user, password, port, account, choice);
+  if (failure == pop3::Failure::kNone) {
     std::size_t budget = lines && linesSize > 0 ? static_cast<std::size_t>(linesSize) : 0;
-    failure = Guarded([&](pop3::MailClient& client) { return client.Check(account, budget, result); });
+    failure = Guarded(
+        choice, [&](pop3::MailClient& client) { return client.Check(account, budget, result); },
+        [&](imap::ImapClient& client) { return client.Check(account, choice.implicitTls, budget, result); });
   }
   if (failure != pop3::Failure::kNone) {
     pop3::WriteLine(pop3::ReasonText(failure), lines, linesSize);
@@ -86,10 +108,14 @@ extern "C" int __stdcall GetMail(const char* host, const char* user, const char*
                                  char* text, int textSize) {
   pop3::FetchResult result;
   pop3::Account account;
-  pop3::Failure failure = pop3::Failure::kBadSettings;
-  if (number >= 1 && MakeAccount(host, user, password, port, account)) {
+  imap::ProtocolChoice choice;
+  pop3::Failure failure = MakeAccount(host, user, password, port, account, choice);
+  if (failure == pop3::Failure::kNone && number < 1) failure = pop3::Failure::kBadSettings;
+  if (failure == pop3::Failure::kNone) {
+    const auto listed = static_cast<std::uint32_t>(number);
     failure = Guarded(
-        [&](pop3::MailClient& client) { return client.Fetch(account, static_cast<std::uint32_t>(number), result); });
+        choice, [&](pop3::MailClient& client) { return client.Fetch(account, listed, result); },
+        [&](imap::ImapClient& client) { return client.Fetch(account, choice.implicitTls, listed, result); });
   }
   if (failure != pop3::Failure::kNone) {
     pop3::WriteLine(pop3::ReasonText(failure), text, textSize);
@@ -101,8 +127,11 @@ extern "C" int __stdcall GetMail(const char* host, const char* user, const char*
 
 extern "C" int __stdcall DeleteMail(const char* host, const char* user, const char* password, int port, int number) {
   pop3::Account account;
-  if (number < 1 || !MakeAccount(host, user, password, port, account)) return 0;
-  pop3::Failure failure =
-      Guarded([&](pop3::MailClient& client) { return client.Delete(account, static_cast<std::uint32_t>(number)); });
+  imap::ProtocolChoice choice;
+  if (number < 1 || MakeAccount(host, user, password, port, account, choice) != pop3::Failure::kNone) return 0;
+  const auto listed = static_cast<std::uint32_t>(number);
+  pop3::Failure failure = Guarded(
+      choice, [&](pop3::MailClient& client) { return client.Delete(account, listed); },
+      [&](imap::ImapClient& client) { return client.Delete(account, choice.implicitTls, listed); });
   return failure == pop3::Failure::kNone ? 1 : 0;
 }

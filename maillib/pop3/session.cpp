@@ -33,7 +33,7 @@ Failure Session::Open(Connector& connector, const Account& account, const Deadli
                       std::unique_ptr<Session>& session) {
   session.reset();
   if (Failure failure = CheckSettings(account); failure != Failure::kNone) return failure;
-  bool implicitTls = account.port == kImplicitTlsPort;
+  bool implicitTls = account.implicitTls.value_or(account.port == kImplicitTlsPort);
   std::unique_ptr<Stream> stream;
   if (Failure failure = connector.Connect(account.host, account.port, implicitTls, stream); failure != Failure::kNone) {
     return failure;

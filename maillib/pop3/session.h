@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -21,6 +22,8 @@ struct Account {
   std::string user;
   std::string password;
   int port = 110;
+  // TLS from the first byte; unset: on port 995 only.
+  std::optional<bool> implicitTls;
 };
 
 constexpr int kImplicitTlsPort = 995;
