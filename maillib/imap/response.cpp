@@ -123,7 +123,11 @@ class ValueParser {
     }
     if (position_ == start) return false;
     value.text.assign(text_.substr(start, position_ - start));
-    value.kind = EqualsIgnoringCase(value.text, "NIL") ? Value::Kind::kNil : Value::Kind::kAtom;
+    value.kind = Value::Kind::kAtom;
+    if (EqualsIgnoringCase(value.text, "NIL")) {
+      value.kind = Value::Kind::kNil;
+      value.text.clear();
+    }
     return true;
   }
 

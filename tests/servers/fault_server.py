@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""A small POP3 server that misbehaves on purpose, one port per scenario: the things well-behaved
+"""A small POP3 (and IMAP, imap_faults.py) server that misbehaves on purpose, one port per scenario: the things well-behaved
 servers don't do (stalls, drops inside an answer, lines without end, bad counts, locked mailboxes,
 refused or untrusted TLS, missing CAPA/TOP/UIDL). Otherwise it is a correct RFC 1939 server over the
 messages in its scenario's folder (file names sorted; the name is the UIDL; DELE+QUIT removes files).
@@ -20,6 +20,8 @@ import socket
 import ssl
 import threading
 import time
+
+from imap_faults import IMAP_SCENARIOS, ImapSession, Closed as ImapClosed
 
 USER, PASSWORD = "fault", "fault-secret"
 STALL_SECONDS = 120
@@ -298,6 +300,29 @@ class Session:
         return True
 
 
+def run_imap(sock, name, behaviour, options):
+    number = next(_session_numbers)
+
+    def log(text):
+        with _log_lock:
+            with open(os.path.join(options.logs, name + ".log"), "a") as f:
+                f.write("S%d %s\n" % (number, text))
+
+    log("connected")
+    session = ImapSession(sock, name, behaviour, options, number, log)
+    try:
+        session.run()
+    except (ImapClosed, OSError, ssl.SSLError, ValueError, IndexError) as error:
+        if not isinstance(error, ImapClosed):
+            log("error " + type(error).__name__)
+    finally:
+        log("closed")
+        try:
+            session.sock.close()
+        except OSError:
+            pass
+
+
 def serve(listener, name, behaviour, options):
     while True:
         try:
@@ -305,6 +330,9 @@ def serve(listener, name, behaviour, options):
         except OSError:
             return
         sock.settimeout(STALL_SECONDS + 60)
+        if name in IMAP_SCENARIOS:
+            threading.Thread(target=run_imap, args=(sock, name, behaviour, options), daemon=True).start()
+            continue
         session = Session(sock, name, behaviour, options)
         threading.Thread(target=session.run, daemon=True).start()
 
@@ -317,6 +345,7 @@ def main():
     parser.add_argument("--tls-addresses", required=True, help="comma-separated, one per implicit-TLS scenario")
     parser.add_argument("--ports", required=True, help="where to write the ports once listening")
     options = parser.parse_args()
+    options.user, options.password = USER, PASSWORD
     with open(options.certs) as f:
         certs = json.load(f)
     options.contexts = {}
@@ -328,12 +357,12 @@ def main():
     os.makedirs(options.logs, exist_ok=True)
     ports = {}
     threads = []
-    for name, behaviour in SCENARIOS.items():
+    for name, behaviour in list(SCENARIOS.items()) + list(IMAP_SCENARIOS.items()):
         os.makedirs(os.path.join(options.mail, name), exist_ok=True)
         listener = socket.socket()
         listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
         if "implicit_tls" in behaviour:
-            address = (addresses.pop(0), 995)
+            address = (addresses.pop(0), 993 if name in IMAP_SCENARIOS else 995)
         else:
             address = ("127.0.0.1", 0)
         listener.bind(address)
