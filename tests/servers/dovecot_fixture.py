@@ -48,12 +48,12 @@ mail_location = maildir:~/Maildir
 mail_max_userip_connections = 100
 # What each IMAP session fetched, deleted and moved, at its end: how tests see what a check cost.
 imap_logout_format = in=%i out=%o fetch_hdr=%{{fetch_hdr_count}} fetch_body=%{{fetch_body_count}} deleted=%{{deleted}} expunged=%{{expunged}} trashed=%{{trashed}}
-# A Trash folder is the user's own to make (tests make one where they need it); where there is one it
-# is marked as the trash.
+# The trash: made for every user on the TLS instance; on the other only where a test makes one.
 namespace inbox {{
   inbox = yes
   mailbox Trash {{
     special_use = \\Trash
+{trash_auto}
   }}
 }}
 service pop3-login {{
@@ -139,7 +139,8 @@ class Dovecot:
         with open(self.config, "w") as f:
             f.write(_CONFIG.format(name=self.name, root=self.root, ssl=ssl, ssl_files=ssl_files, port=self.port,
                                    tls_listener=tls_listener, imap_port=self.imap_port,
-                                   imaps_listener=imaps_listener))
+                                   imaps_listener=imaps_listener,
+                                   trash_auto="    auto = create" if self.ssl_paths else ""))
 
     def start(self):
         self.stop()
