@@ -139,11 +139,13 @@ Failure ImapClient::Check(const pop3::Account& account, bool implicitTls, std::s
       *session, CommandText("EXAMINE INBOX"), CommandText("UID SEARCH UNSEEN"),
       [&](const Response& response) {
         validity.Note(response);
+        std::vector<std::uint32_t> found;
         if (response.word == "SEARCH") {
-          std::vector<std::uint32_t> found;
           if (!ParseNumbers(response.data, kMostMessages - uids.size(), found)) unreadable = true;
-          uids.insert(uids.end(), found.begin(), found.end());
+        } else if (response.word == "ESEARCH") {  // IMAP4rev2
+          if (!ParseEsearchAll(response.data, kMostMessages - uids.size(), found)) unreadable = true;
         }
+        uids.insert(uids.end(), found.begin(), found.end());
       },
       examined, searched);
   if (failure != Failure::kNone) return failure;

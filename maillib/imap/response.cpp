@@ -1,6 +1,7 @@
 #include "response.h"
 
 #include <cctype>
+#include <utility>
 
 namespace imap {
 namespace {
@@ -183,6 +184,32 @@ bool ParseNumbers(std::string_view data, std::size_t most, std::vector<std::uint
     std::uint32_t number = 0;
     if (numbers.size() >= most || !ParseNumber(word, number)) return false;
     numbers.push_back(number);
+  }
+  return true;
+}
+
+bool ParseEsearchAll(std::string_view data, std::size_t most, std::vector<std::uint32_t>& numbers) {
+  numbers.clear();
+  std::vector<Value> values;
+  if (!ParseValues(data, values)) return false;
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    if (!values[i].IsAtom("ALL")) continue;
+    if (i + 1 == values.size() || values[i + 1].kind != Value::Kind::kAtom) return false;
+    std::string_view set = values[i + 1].text;
+    while (!set.empty()) {
+      std::size_t comma = set.find(',');
+      std::string_view range = set.substr(0, comma);
+      set = comma == std::string_view::npos ? std::string_view() : set.substr(comma + 1);
+      std::size_t colon = range.find(':');
+      std::uint32_t first = 0;
+      std::uint32_t last = 0;
+      if (!ParseNumber(range.substr(0, colon), first)) return false;
+      last = first;
+      if (colon != std::string_view::npos && !ParseNumber(range.substr(colon + 1), last)) return false;
+      if (first > last) std::swap(first, last);
+      if (last - first >= most - numbers.size()) return false;
+      for (std::uint64_t n = first; n <= last; ++n) numbers.push_back(static_cast<std::uint32_t>(n));
+    }
   }
   return true;
 }

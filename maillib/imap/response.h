@@ -49,6 +49,9 @@ bool ParseValues(std::string_view data, std::vector<Value>& values);
 // The numbers of a SEARCH response, each 1 .. 2^32-1; false for anything else or more than `most`.
 bool ParseNumbers(std::string_view data, std::size_t most, std::vector<std::uint32_t>& numbers);
 bool ParseNumber(std::string_view text, std::uint32_t& number);
+// The UIDs of an IMAP4rev2 ESEARCH response ("(TAG "P3") UID ALL 4:9,12"); false for anything else or
+// more than `most`.
+bool ParseEsearchAll(std::string_view data, std::size_t most, std::vector<std::uint32_t>& numbers);
 
 // When a line ends with a literal's announcement "{n}" (or "~{n}"), the n bytes that follow it.
 bool AnnouncedLiteral(std::string_view line, std::uint64_t& length);

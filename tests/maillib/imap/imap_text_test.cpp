@@ -88,6 +88,12 @@ TEST(ImapResponses, NestingAndCountsAreBounded) {
   EXPECT_FALSE(imap::ParseNumbers("1 2 3", 2, numbers));
   for (const char* bad : {"0", "4294967296", "x", "-1", "1.5"})
     EXPECT_FALSE(imap::ParseNumbers(bad, 10, numbers)) << bad;
+  EXPECT_TRUE(imap::ParseEsearchAll("(TAG \"P3\") UID ALL 4:6,9,12:11", 10, numbers));
+  EXPECT_EQ(numbers, (std::vector<std::uint32_t>{4, 5, 6, 9, 11, 12}));
+  EXPECT_TRUE(imap::ParseEsearchAll("(TAG \"P3\") UID", 10, numbers));
+  EXPECT_TRUE(numbers.empty());
+  EXPECT_FALSE(imap::ParseEsearchAll("(TAG \"P3\") UID ALL 1:4294967295", 1000000, numbers));
+  EXPECT_FALSE(imap::ParseEsearchAll("UID ALL 0:3", 10, numbers));
   std::uint64_t length = 0;
   EXPECT_TRUE(imap::AnnouncedLiteral("* 1 FETCH (BODY[] {123}", length));
   EXPECT_EQ(length, 123u);
