@@ -91,6 +91,14 @@ struct Validity {
   }
 };
 
+// The answers to two commands already sent.
+Failure AwaitTwo(Session& session, const std::vector<std::string>& tags, const UntaggedSink& sink, Status& firstStatus,
+                 Status& secondStatus) {
+  if (tags.size() != 2) return Failure::kInternal;
+  if (Failure failure = session.Await(tags[0], sink, firstStatus); failure != Failure::kNone) return failure;
+  return session.Await(tags[1], sink, secondStatus);
+}
+
 // Sends `first` and `second` at once and waits for both answers.
 Failure RunTwo(Session& session, const CommandText& first, const CommandText& second, const UntaggedSink& sink,
                Status& firstStatus, Status& secondStatus) {
@@ -124,19 +132,22 @@ Failure ImapClient::Check(const pop3::Account& account, bool implicitTls, std::s
                           pop3::CheckResult& result, std::vector<std::string>* ids) {
   pop3::Deadline deadline(callBudget_);
   const pop3::AccountKey key = pop3::MakeAccountKey(account.host, account.user, account.port);
+  // Read-only, so that nothing the check does changes what the user's mail client shows; sent right
+  // behind the login.
   std::unique_ptr<Session> session;
-  if (Failure failure = Session::Open(connector_, account, implicitTls, deadline, session); failure != Failure::kNone) {
+  std::vector<std::string> tags;
+  if (Failure failure = Session::Open(connector_, account, implicitTls, deadline, session,
+                                      {CommandText("EXAMINE INBOX"), CommandText("UID SEARCH UNSEEN")}, &tags);
+      failure != Failure::kNone) {
     return failure;
   }
-
-  // Read-only, so that nothing the check does changes what the user's mail client shows.
   Validity validity;
   std::vector<std::uint32_t> uids;
   bool unreadable = false;
   Status examined;
   Status searched;
-  Failure failure = RunTwo(
-      *session, CommandText("EXAMINE INBOX"), CommandText("UID SEARCH UNSEEN"),
+  Failure failure = AwaitTwo(
+      *session, tags,
       [&](const Response& response) {
         validity.Note(response);
         std::vector<std::uint32_t> found;
@@ -259,21 +270,24 @@ Failure ImapClient::FetchById(const pop3::Account& account, bool implicitTls, co
   std::uint32_t uid = 0;
   if (!ParseMessageId(id, uidValidity, uid)) return Failure::kMessageGone;
   pop3::Deadline deadline(callBudget_);
+  // Read-only again, and BODY.PEEK: reading a message in the previewer leaves it unseen.
   std::unique_ptr<Session> session;
-  if (Failure failure = Session::Open(connector_, account, implicitTls, deadline, session); failure != Failure::kNone) {
+  std::vector<std::string> tags;
+  const CommandText fetch("UID FETCH " + std::to_string(uid) + " (UID RFC822.SIZE BODY.PEEK[]<0." +
+                          std::to_string(pop3::kFetchLimitBytes) + ">)");
+  if (Failure failure = Session::Open(connector_, account, implicitTls, deadline, session,
+                                      {CommandText("EXAMINE INBOX"), fetch}, &tags);
+      failure != Failure::kNone) {
     return failure;
   }
-  // Read-only again, and BODY.PEEK: reading a message in the previewer leaves it unseen.
   Validity validity;
   FetchData message;
   bool found = false;
   bool broken = false;
   Status examined;
   Status fetched;
-  Failure failure = RunTwo(
-      *session, CommandText("EXAMINE INBOX"),
-      CommandText("UID FETCH " + std::to_string(uid) + " (UID RFC822.SIZE BODY.PEEK[]<0." +
-                  std::to_string(pop3::kFetchLimitBytes) + ">)"),
+  Failure failure = AwaitTwo(
+      *session, tags,
       [&](const Response& response) {
         validity.Note(response);
         if (response.word != "FETCH") return;

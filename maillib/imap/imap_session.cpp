@@ -43,7 +43,11 @@ Session::Session(std::unique_ptr<pop3::Stream> stream, const pop3::Deadline& dea
     : stream_(std::move(stream)), lines_(*stream_, deadline), reader_(lines_) {}
 
 Failure Session::Open(pop3::Connector& connector, const pop3::Account& account, bool implicitTls,
-                      const pop3::Deadline& deadline, std::unique_ptr<Session>& session) {
+                      const pop3::Deadline& deadline, std::unique_ptr<Session>& session,
+                      const std::vector<CommandText>& first, std::vector<std::string>* firstTags) {
+  std::vector<std::string> ignoredTags;
+  std::vector<std::string>& tags = firstTags ? *firstTags : ignoredTags;
+  tags.clear();
   session.reset();
   if (Failure failure = CheckSettings(account); failure != Failure::kNone) return failure;
   std::unique_ptr<pop3::Stream> stream;
@@ -68,7 +72,11 @@ Failure Session::Open(pop3::Connector& connector, const pop3::Account& account, 
     if (!opened->secure_ && opened->capabilities_.startTls) {
       if (Failure failure = opened->UpgradeWithStartTls(); failure != Failure::kNone) return failure;
     }
-    if (Failure failure = opened->LogIn(account); failure != Failure::kNone) return failure;
+    if (Failure failure = opened->LogIn(account, first, tags); failure != Failure::kNone) return failure;
+  }
+  // Behind the login where that allowed it, else now.
+  if (tags.empty()) {
+    if (Failure failure = opened->SendAll(first, tags); failure != Failure::kNone) return failure;
   }
   session = std::move(opened);
   return Failure::kNone;
@@ -199,19 +207,32 @@ Failure Session::UpgradeWithStartTls() {
   return AskCapabilities();
 }
 
-Failure Session::AuthenticatePlain(const pop3::Account& account, Status& status) {
+Failure Session::SendAll(const std::vector<CommandText>& commands, std::vector<std::string>& tags) {
+  for (const CommandText& command : commands) {
+    tags.emplace_back();
+    if (Failure failure = Send(command, tags.back()); failure != Failure::kNone) return failure;
+  }
+  return Failure::kNone;
+}
+
+Failure Session::AuthenticatePlain(const pop3::Account& account, const std::vector<CommandText>& first,
+                                   std::vector<std::string>& firstTags, Status& status) {
   std::string response =
       pop3::Base64Encode(std::string("\0", 1) + account.user + std::string("\0", 1) + account.password);
   CommandText command("AUTHENTICATE PLAIN");
   if (capabilities_.saslIr) command.Add(" " + response);
   std::string tag;
   if (Failure failure = Send(command, tag); failure != Failure::kNone) return failure;
+  bool answered = false;
   if (!capabilities_.saslIr) {
-    bool answered = false;
     if (Failure failure = AwaitContinuation(tag, {}, answered); failure != Failure::kNone) return failure;
     if (!answered) {
       if (Failure failure = Write(response + "\r\n"); failure != Failure::kNone) return failure;
     }
+  }
+  // PLAIN has no second challenge, so what follows the response is read as commands.
+  if (!answered) {
+    if (Failure failure = SendAll(first, firstTags); failure != Failure::kNone) return failure;
   }
   for (;;) {
     auto early = answered_.find(tag);
@@ -220,9 +241,9 @@ Failure Session::AuthenticatePlain(const pop3::Account& account, Status& status)
       answered_.erase(early);
       return Failure::kNone;
     }
-    bool answered = false;
-    if (Failure failure = AwaitContinuation(tag, {}, answered); failure != Failure::kNone) return failure;
-    if (!answered) {
+    bool done = false;
+    if (Failure failure = AwaitContinuation(tag, {}, done); failure != Failure::kNone) return failure;
+    if (!done) {
       // A second challenge PLAIN does not have: cancel, which the server answers with BAD.
       Write("*\r\n");
       return Fail(Failure::kProtocolError);
@@ -230,14 +251,20 @@ Failure Session::AuthenticatePlain(const pop3::Account& account, Status& status)
   }
 }
 
-Failure Session::LogIn(const pop3::Account& account) {
+Failure Session::LogIn(const pop3::Account& account, const std::vector<CommandText>& first,
+                       std::vector<std::string>& firstTags) {
   Status status;
   if (capabilities_.authPlain) {
-    if (Failure failure = AuthenticatePlain(account, status); failure != Failure::kNone) return failure;
+    if (Failure failure = AuthenticatePlain(account, first, firstTags, status); failure != Failure::kNone) {
+      return failure;
+    }
   } else if (!capabilities_.loginDisabled) {
     CommandText command("LOGIN ");
     command.AddString(account.user).Add(" ").AddString(account.password);
-    if (Failure failure = Run(command, {}, status); failure != Failure::kNone) return failure;
+    std::string tag;
+    if (Failure failure = Send(command, tag); failure != Failure::kNone) return failure;
+    if (Failure failure = SendAll(first, firstTags); failure != Failure::kNone) return failure;
+    if (Failure failure = Await(tag, {}, status); failure != Failure::kNone) return failure;
   } else {
     return Fail(Failure::kLoginDisabled);
   }

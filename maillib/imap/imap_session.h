@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "capabilities.h"
 #include "command_text.h"
@@ -34,8 +35,11 @@ using UntaggedSink = std::function<void(const Response& response)>;
 
 class Session {
  public:
+  // `first` are sent right behind the login, saving a round trip; `firstTags` receives their tags for
+  // Await. They fail harmlessly (and the session with them) when the login does.
   static pop3::Failure Open(pop3::Connector& connector, const pop3::Account& account, bool implicitTls,
-                            const pop3::Deadline& deadline, std::unique_ptr<Session>& session);
+                            const pop3::Deadline& deadline, std::unique_ptr<Session>& session,
+                            const std::vector<CommandText>& first = {}, std::vector<std::string>* firstTags = nullptr);
 
   const Capabilities& capabilities() const { return capabilities_; }
 
@@ -57,8 +61,11 @@ class Session {
   pop3::Failure AwaitContinuation(const std::string& tag, const UntaggedSink& sink, bool& answered);
   pop3::Failure AskCapabilities();
   pop3::Failure UpgradeWithStartTls();
-  pop3::Failure LogIn(const pop3::Account& account);
-  pop3::Failure AuthenticatePlain(const pop3::Account& account, Status& status);
+  pop3::Failure SendAll(const std::vector<CommandText>& commands, std::vector<std::string>& tags);
+  pop3::Failure LogIn(const pop3::Account& account, const std::vector<CommandText>& first,
+                      std::vector<std::string>& firstTags);
+  pop3::Failure AuthenticatePlain(const pop3::Account& account, const std::vector<CommandText>& first,
+                                  std::vector<std::string>& firstTags, Status& status);
   pop3::Failure Fail(pop3::Failure failure);
 
   std::unique_ptr<pop3::Stream> stream_;

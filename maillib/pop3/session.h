@@ -23,7 +23,7 @@ struct Account {
   std::string password;
   int port = 110;
   // TLS from the first byte; unset: on port 995 only.
-  std::optional<bool> implicitTls;
+  std::optional<bool> implicitTls = std::nullopt;
 };
 
 constexpr int kImplicitTlsPort = 995;
