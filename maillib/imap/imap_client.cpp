@@ -8,6 +8,7 @@
 #include "display_lines.h"
 #include "fetch_data.h"
 #include "imap_session.h"
+#include "line_plan.h"
 #include "message_text.h"
 
 namespace imap {
@@ -29,58 +30,6 @@ Failure CommandFailure(const Status& status) {
   if (status.code == "SERVERBUG") return Failure::kServerError;
   return Failure::kCommandRefused;
 }
-
-// The display lines of one check in UID order: which are known, which messages turned out gone, and
-// how many lines from the first on fit the budget.
-class LinePlan {
- public:
-  LinePlan(std::size_t count, std::size_t budget)
-      : lines_(count), states_(count, State::kUnknown), budget_(budget), full_(budget == 0) {}
-
-  void Set(std::size_t index, std::string line) {
-    lines_[index] = std::move(line);
-    states_[index] = State::kKnown;
-    Advance();
-  }
-  void Drop(std::size_t index) {
-    states_[index] = State::kGone;
-    Advance();
-  }
-  bool known(std::size_t index) const { return states_[index] == State::kKnown; }
-  bool gone(std::size_t index) const { return states_[index] == State::kGone; }
-  const std::string& line(std::size_t index) const { return lines_[index]; }
-  bool full() const { return full_ || fitting_ == lines_.size(); }
-  // The lines that fit, by index.
-  std::vector<std::size_t> Fitting() const {
-    std::vector<std::size_t> fitting;
-    for (std::size_t i = 0; i < fitting_; ++i) {
-      if (states_[i] == State::kKnown) fitting.push_back(i);
-    }
-    return fitting;
-  }
-  void Advance() {
-    while (!full_ && fitting_ < lines_.size() && states_[fitting_] != State::kUnknown) {
-      if (states_[fitting_] == State::kKnown) {
-        std::size_t size = lines_[fitting_].size() + 1;
-        if (used_ + size > budget_) {
-          full_ = true;
-          break;
-        }
-        used_ += size;
-      }
-      ++fitting_;
-    }
-  }
-
- private:
-  enum class State { kUnknown, kKnown, kGone };
-  std::vector<std::string> lines_;
-  std::vector<State> states_;
-  std::size_t budget_;
-  std::size_t used_ = 0;
-  std::size_t fitting_ = 0;
-  bool full_;
-};
 
 // The UIDVALIDITY an EXAMINE or SELECT reported.
 struct Validity {
@@ -173,7 +122,7 @@ Failure ImapClient::Check(const pop3::Account& account, bool implicitTls, std::s
   // Lines remembered under another UIDVALIDITY have other identities, so they are not found here
   // and are forgotten when the check is recorded.
   const pop3::LinesByUid remembered = memory_.RememberedLines(key);
-  LinePlan plan(uids.size(), lineBudget);
+  pop3::LinePlan plan(uids.size(), lineBudget);
   std::vector<std::size_t> toFetch;
   for (std::size_t i = 0; i < uids.size(); ++i) {
     auto found = remembered.find(messageIds[i]);

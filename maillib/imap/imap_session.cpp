@@ -137,14 +137,17 @@ Failure Session::Send(const CommandText& command, std::string& tag, const Untagg
   return Write(pending);
 }
 
+bool Session::TakeAnswer(const std::string& tag, Status& status) {
+  auto early = answered_.find(tag);
+  if (early == answered_.end()) return false;
+  status = early->second;
+  answered_.erase(early);
+  return true;
+}
+
 Failure Session::Await(const std::string& tag, const UntaggedSink& sink, Status& status) {
   for (;;) {
-    auto early = answered_.find(tag);
-    if (early != answered_.end()) {
-      status = early->second;
-      answered_.erase(early);
-      return Failure::kNone;
-    }
+    if (TakeAnswer(tag, status)) return Failure::kNone;
     Response response;
     if (Failure failure = ReadResponse(response); failure != Failure::kNone) return failure;
     switch (response.kind) {
@@ -235,12 +238,7 @@ Failure Session::AuthenticatePlain(const pop3::Account& account, const std::vect
     if (Failure failure = SendAll(first, firstTags); failure != Failure::kNone) return failure;
   }
   for (;;) {
-    auto early = answered_.find(tag);
-    if (early != answered_.end()) {
-      status = early->second;
-      answered_.erase(early);
-      return Failure::kNone;
-    }
+    if (TakeAnswer(tag, status)) return Failure::kNone;
     bool done = false;
     if (Failure failure = AwaitContinuation(tag, {}, done); failure != Failure::kNone) return failure;
     if (!done) {

@@ -58,6 +58,8 @@ class Session {
   pop3::Failure ReadResponse(Response& response);
   pop3::Failure Write(std::string_view bytes);
   // Reads until the server's "+"; `answered` when the tagged answer to `tag` came instead.
+  // The answer to `tag` when it came while another was awaited.
+  bool TakeAnswer(const std::string& tag, Status& status);
   pop3::Failure AwaitContinuation(const std::string& tag, const UntaggedSink& sink, bool& answered);
   pop3::Failure AskCapabilities();
   pop3::Failure UpgradeWithStartTls();

@@ -10,27 +10,11 @@
 #include <vector>
 
 #include "caller_buffers.h"
+#include "fuzz_connections.h"
 #include "fetch_data.h"
 #include "imap_client.h"
 #include "memory_stream.h"
 #include "response.h"
-
-namespace {
-
-std::vector<std::string> SplitConnections(std::string_view data) {
-  std::vector<std::string> scripts;
-  const std::string_view separator = "\n~~\n";
-  while (scripts.size() < 5) {
-    std::size_t at = data.find(separator);
-    if (at == std::string_view::npos) break;
-    scripts.emplace_back(data.substr(0, at));
-    data.remove_prefix(at + separator.size());
-  }
-  scripts.emplace_back(data);
-  return scripts;
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 2) return 0;
@@ -40,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t budget = static_cast<std::size_t>(data[1]) * 64;
   std::string_view rest(reinterpret_cast<const char*>(data) + 2, size - 2);
 
-  maillib_test::MemoryConnector connector(SplitConnections(rest), chunks);
+  maillib_test::MemoryConnector connector(maillib_test::SplitConnections(rest), chunks);
   pop3::AccountMemory memory;
   imap::ImapClient client(connector, memory, std::chrono::seconds(30));
   const pop3::Account account{"fuzz.example", "user \"x\"", "s\xE9\x63ret", 143};
