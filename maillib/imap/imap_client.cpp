@@ -323,7 +323,13 @@ Failure ImapClient::DeleteById(const pop3::Account& account, bool implicitTls, c
     return Failure::kMessageGone;
   }
 
-  const std::string trash = listed.ok() ? FindTrash(mailboxes) : std::string();
+  // Without the list it is not known whether a trash exists, and removing the message for good could
+  // be what the user did not choose.
+  if (!listed.ok()) {
+    session->LogoutWithoutWaiting();
+    return CommandFailure(listed);
+  }
+  const std::string trash = FindTrash(mailboxes);
   bool expunged = false;
   const UntaggedSink watch = [&](const Response& response) { expunged = expunged || IsExpungeNotice(response); };
   if (!trash.empty() && can.uidMove()) {

@@ -28,6 +28,8 @@ IMAP_SCENARIOS = {
     "imap-no-move": {"caps": ["IMAP4rev1", "UIDPLUS"], "trash_flag": False},
     # Neither: no way to remove one message alone.
     "imap-no-uidplus": {"caps": ["IMAP4rev1", "SPECIAL-USE"]},
+    # LIST refused: whether there is a trash cannot be told.
+    "imap-list-refused": {"caps": ["IMAP4rev1", "UIDPLUS"], "list": "refuse"},
     "imap-starttls-refused": {"caps": ["IMAP4rev1", "STARTTLS", "UIDPLUS", "MOVE"], "starttls": "refuse"},
     "imap-starttls-good": {"caps": ["IMAP4rev1", "STARTTLS", "UIDPLUS", "MOVE"], "starttls": "good"},
     "imap-starttls-untrusted": {"caps": ["IMAP4rev1", "STARTTLS", "UIDPLUS", "MOVE"], "starttls": "untrusted"},
@@ -398,6 +400,9 @@ class ImapSession:
         return max([m[0] for m in self.messages] + [0])
 
     def list_mailboxes(self, tag):
+        if self.b.get("list") == "refuse":
+            self.reply(tag + " NO [SERVERBUG] Internal error occurred")
+            return
         trash = "(\\HasNoChildren \\Trash)" if self.b["trash_flag"] else "(\\HasNoChildren)"
         if self.b.get("literals"):
             self.reply('* LIST (\\HasNoChildren) "/" {5}')

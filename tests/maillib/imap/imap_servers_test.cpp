@@ -133,7 +133,22 @@ class ImapAgainstServers : public ::testing::Test {
     }
     return ends;
   }
-  std::size_t LogSize() const { return test_servers::Servers::ReadFile(servers_.Path("dovecot_apop_log")).size(); }
+  // The size of Dovecot's log once every IMAP session of `user` so far has logged its end (Dovecot does
+  // that after the client left, which may be after the call returned).
+  std::size_t SettledLogSize(const std::string& user) const {
+    std::string log;
+    for (int i = 0; i < 100; ++i) {
+      log = test_servers::Servers::ReadFile(servers_.Path("dovecot_apop_log"));
+      std::size_t logins = 0;
+      for (std::size_t at = log.find("imap-login: Info: Login: user=<" + user + ">"); at != std::string::npos;
+           at = log.find("imap-login: Info: Login: user=<" + user + ">", at + 1)) {
+        ++logins;
+      }
+      if (DovecotImapSessions(log, user).size() == logins) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return log.size();
+  }
   std::vector<FaultSession> SessionsAfter(const std::string& scenario, std::size_t skip) const {
     auto all = maillib_test::ParseFaultLog(servers_.FaultLog(scenario));
     return std::vector<FaultSession>(all.begin() + static_cast<std::ptrdiff_t>(std::min(skip, all.size())), all.end());
@@ -186,7 +201,7 @@ TEST_F(ImapAgainstServers, AnUnchangedInboxFetchesNoHeadersAndNewMailOnlyItsOwn)
   std::vector<std::string> subjects;
   for (int i = 1; i <= 40; ++i) subjects.push_back("message " + std::to_string(i));
   FillInbox("imap2", subjects, false);
-  std::size_t offset = LogSize();
+  std::size_t offset = SettledLogSize("imap2");
   pop3::CheckResult cold = Check(Dovecot("imap2"));
   ASSERT_EQ(cold.count, 40u);
   pop3::CheckResult warm = Check(Dovecot("imap2"));
@@ -236,7 +251,7 @@ TEST_F(ImapAgainstServers, DeleteMovesTheListedMessageToTrashEvenWhenAnotherClie
 TEST_F(ImapAgainstServers, WithoutTrashExactlyTheOneMessageIsRemoved) {
   // "marked" carries \Deleted from the user's own client: a plain EXPUNGE would take it too.
   FillInbox("imap4", {"first", "!marked", "second", "third"}, false);
-  std::size_t offset = LogSize();
+  std::size_t offset = SettledLogSize("imap4");
   ASSERT_EQ(Check(Dovecot("imap4")).count, 4u);
   ASSERT_EQ(client_.Delete(Dovecot("imap4"), false, 3), Failure::kNone);
   EXPECT_EQ(Subjects("imap4"), (std::vector<std::string>{"first", "marked", "third"}));
@@ -263,7 +278,7 @@ TEST_F(ImapAgainstServers, ANewUidValidityForgetsWhatWasRemembered) {
   EXPECT_EQ(client_.Fetch(Dovecot("imap5"), false, 1, fetched), Failure::kMessageGone);
   EXPECT_EQ(client_.Delete(Dovecot("imap5"), false, 1), Failure::kMessageGone);
   EXPECT_EQ(Subjects("imap5"), (std::vector<std::string>{"first", "second"}));
-  std::size_t offset = LogSize();
+  std::size_t offset = SettledLogSize("imap5");
   std::vector<std::string> after;
   pop3::CheckResult result = Check(Dovecot("imap5"), Failure::kNone, 32000, &after);
   EXPECT_EQ(result.lines, (std::vector<std::string>{"Tester - first", "Tester - second"}));
@@ -337,6 +352,8 @@ TEST_F(ImapAgainstServers, DeleteUsesMoveOrCopyAndUidExpungeAndNeverAPlainExpung
       {"imap-literals", Failure::kNone, 1, "UID MOVE"},
       {"imap-no-move", Failure::kNone, 1, "UID COPY,UID STORE,UID EXPUNGE"},
       {"imap-no-uidplus", Failure::kCommandRefused, 0, ""},
+      // Not knowing whether there is a trash, it does not remove the message for good.
+      {"imap-list-refused", Failure::kServerError, 0, ""},
   };
   for (const DeleteCase& c : cases) {
     SCOPED_TRACE(c.scenario);
