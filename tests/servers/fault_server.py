@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""A small POP3 (and IMAP, imap_faults.py) server that misbehaves on purpose, one port per scenario: the things well-behaved
+"""A small POP3 server that misbehaves on purpose, one port per scenario: the things well-behaved
 servers don't do (stalls, drops inside an answer, lines without end, bad counts, locked mailboxes,
 refused or untrusted TLS, missing CAPA/TOP/UIDL). Otherwise it is a correct RFC 1939 server over the
 messages in its scenario's folder (file names sorted; the name is the UIDL; DELE+QUIT removes files).
@@ -8,6 +8,8 @@ Every session is logged to LOGS/<scenario>.log, one line per event ("S3 C USER f
 "S3 P TOP 2 0" for one that arrived together with the next, "S3 pipelined USER" for a pipelining
 violation, "S3 sent RETR 5120" once a whole multi-line answer is out, "S3 deleted <uid>"), so that
 tests can see what the client sent and read.
+
+The IMAP scenarios (imap_faults.py) listen beside the POP3 ones.
 
 Run by servers.py; writes PORTS (JSON: scenario -> [host, port]) once every listener is up.
 """
@@ -21,7 +23,8 @@ import ssl
 import threading
 import time
 
-from imap_faults import IMAP_SCENARIOS, ImapSession, Closed as ImapClosed
+from imap_faults import IMAP_SCENARIOS, ImapSession
+from line_session import Closed as ImapClosed
 
 USER, PASSWORD = "fault", "fault-secret"
 STALL_SECONDS = 120

@@ -15,6 +15,8 @@ import re
 import shutil
 import threading
 
+from line_session import Closed, LineSession
+
 IMAP_BASE = {"caps": ["IMAP4rev1", "LITERAL+", "UIDPLUS", "MOVE", "SPECIAL-USE", "LIST-EXTENDED"],
              "trash_flag": True, "uidvalidity": 3857529045}
 
@@ -52,17 +54,12 @@ IMAP_SCENARIOS = {
     "imap-tls-wrongname": {"implicit_tls": "wrongname"},
 }
 
-STALL_SECONDS = 120
 # Besides the fault server's own account: one whose name and password need quoting and a literal.
 ODD_USER, ODD_PASSWORD = 'odd "quoted" \\user', 'p\\ss "w\xf6rd"'
 
 _state_lock = threading.Lock()
 # scenario -> {"uids": {file name: uid}, "next": next uid, "deleted": set of file names}
 _states = {}
-
-
-class Closed(Exception):
-    pass
 
 
 def trash_folder(mail, name):
@@ -133,7 +130,7 @@ def tokens(text):
     return out
 
 
-class ImapSession:
+class ImapSession(LineSession):
     def __init__(self, sock, name, behaviour, options, number, log):
         self.sock = sock
         self.name = name
@@ -147,34 +144,6 @@ class ImapSession:
         self.messages = []  # (uid, file name, data with CRLF)
 
     # -- plumbing ---------------------------------------------------------------------------------
-    def send(self, data):
-        if isinstance(data, str):
-            data = data.encode("latin-1")
-        self.sock.sendall(data)
-
-    def reply(self, line):
-        self.send(line + "\r\n")
-
-    def read_line(self):
-        while b"\n" not in self.buffer:
-            chunk = self.sock.recv(65536)
-            if not chunk:
-                raise Closed()
-            self.buffer += chunk
-            if len(self.buffer) > 1 << 20:
-                raise Closed()
-        line, self.buffer = self.buffer.split(b"\n", 1)
-        return line.rstrip(b"\r")
-
-    def read_bytes(self, count):
-        while len(self.buffer) < count:
-            chunk = self.sock.recv(65536)
-            if not chunk:
-                raise Closed()
-            self.buffer += chunk
-        data, self.buffer = self.buffer[:count], self.buffer[count:]
-        return data
-
     def read_command(self):
         """One command with its literals put in as quoted strings; a literal waits for our "+"."""
         line = self.read_line()
@@ -187,16 +156,6 @@ class ImapSession:
             data = self.read_bytes(int(match.group(1)))
             quoted = b'"' + data.replace(b"\\", b"\\\\").replace(b'"', b'\\"') + b'"'
             line = line[: match.start()] + quoted + self.read_line()
-
-    def stall(self):
-        self.log("stall")
-        self.sock.settimeout(STALL_SECONDS)
-        try:
-            while self.sock.recv(65536):
-                pass
-        except OSError:
-            pass
-        raise Closed()
 
     def bye_if(self, point):
         if self.b.get("bye_at") == point:
