@@ -7,19 +7,6 @@ namespace {
 
 using pop3::Failure;
 
-bool HasLineBreakOrNul(const std::string& text) {
-  return text.find_first_of(std::string("\r\n\0", 3)) != std::string::npos;
-}
-
-Failure CheckSettings(const pop3::Account& account) {
-  if (account.host.empty() || account.user.empty() || HasLineBreakOrNul(account.host) ||
-      HasLineBreakOrNul(account.user) || HasLineBreakOrNul(account.password) || account.port < 1 ||
-      account.port > 65535) {
-    return Failure::kBadSettings;
-  }
-  return Failure::kNone;
-}
-
 // A BYE: the server is about to close the connection.
 Failure ByeFailure(const Response& response, bool greeting) {
   if (response.code == "UNAVAILABLE" || response.code == "LIMIT") return Failure::kServerBusy;
@@ -49,7 +36,7 @@ Failure Session::Open(pop3::Connector& connector, const pop3::Account& account, 
   std::vector<std::string>& tags = firstTags ? *firstTags : ignoredTags;
   tags.clear();
   session.reset();
-  if (Failure failure = CheckSettings(account); failure != Failure::kNone) return failure;
+  if (Failure failure = pop3::CheckSettings(account); failure != Failure::kNone) return failure;
   std::unique_ptr<pop3::Stream> stream;
   if (Failure failure = connector.Connect(account.host, account.port, implicitTls, stream); failure != Failure::kNone) {
     return failure;

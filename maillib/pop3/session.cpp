@@ -10,6 +10,13 @@ bool HasLineBreakOrNul(const std::string& text) {
   return text.find_first_of(std::string("\r\n\0", 3)) != std::string::npos;
 }
 
+Failure GreetingFailure(const StatusLine& status) {
+  Failure failure = LoginFailure(status);
+  return failure == Failure::kLoginRejected ? Failure::kServerBusy : failure;
+}
+
+}  // namespace
+
 Failure CheckSettings(const Account& account) {
   if (account.host.empty() || account.user.empty() || HasLineBreakOrNul(account.host) ||
       HasLineBreakOrNul(account.user) || HasLineBreakOrNul(account.password) || account.port < 1 ||
@@ -18,13 +25,6 @@ Failure CheckSettings(const Account& account) {
   }
   return Failure::kNone;
 }
-
-Failure GreetingFailure(const StatusLine& status) {
-  Failure failure = LoginFailure(status);
-  return failure == Failure::kLoginRejected ? Failure::kServerBusy : failure;
-}
-
-}  // namespace
 
 Session::Session(std::unique_ptr<Stream> stream, const Deadline& deadline)
     : stream_(std::move(stream)), reader_(*stream_, deadline) {}

@@ -28,6 +28,9 @@ struct Account {
 
 constexpr int kImplicitTlsPort = 995;
 
+// kBadSettings for an empty host or user, a port out of range, line breaks or NULs in any text.
+Failure CheckSettings(const Account& account);
+
 // What a reader of a multi-line answer wants after one line.
 enum class Verdict { kMore, kStop };
 // One line of a multi-line answer, dot-stuffing undone; `cut` when the line was longer than kept.
