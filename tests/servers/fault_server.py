@@ -24,10 +24,9 @@ import threading
 import time
 
 from imap_faults import IMAP_SCENARIOS, ImapSession
-from line_session import Closed as ImapClosed
+from line_session import STALL_SECONDS, Closed, LineSession
 
 USER, PASSWORD = "fault", "fault-secret"
-STALL_SECONDS = 120
 
 BASE = {"capa": ["TOP", "UIDL", "USER", "PIPELINING", "RESP-CODES", "AUTH-RESP-CODE"], "top": True, "uidl": True}
 
@@ -71,11 +70,7 @@ _session_numbers = itertools.count(1)
 _log_lock = threading.Lock()
 
 
-class Closed(Exception):
-    pass
-
-
-class Session:
+class Session(LineSession):
     def __init__(self, sock, name, behaviour, options):
         self.sock = sock
         self.name = name
@@ -86,47 +81,13 @@ class Session:
         self.logged_in = False
         self.messages = []  # (uid, path, data with CRLF)
         self.deleted = set()
+        self.trickle = self.b.get("trickle", False)
 
     # -- plumbing ---------------------------------------------------------------------------------
     def log(self, text):
         with _log_lock:
             with open(os.path.join(self.options.logs, self.name + ".log"), "a") as f:
                 f.write("S%d %s\n" % (self.number, text))
-
-    def send(self, data):
-        if isinstance(data, str):
-            data = data.encode("latin-1")
-        if self.b.get("trickle"):
-            for i in range(0, len(data), 3):
-                self.sock.sendall(data[i:i + 3])
-                time.sleep(0.0005)
-        else:
-            self.sock.sendall(data)
-
-    def reply(self, line):
-        self.send(line + "\r\n")
-
-    def read_line(self):
-        while b"\n" not in self.buffer:
-            chunk = self.sock.recv(65536)
-            if not chunk:
-                raise Closed()
-            self.buffer += chunk
-            if len(self.buffer) > 1 << 20:
-                raise Closed()
-        line, self.buffer = self.buffer.split(b"\n", 1)
-        return line.rstrip(b"\r").decode("latin-1")
-
-    def stall(self):
-        """Says nothing more until the client gives up (or STALL_SECONDS pass)."""
-        self.log("stall")
-        self.sock.settimeout(STALL_SECONDS)
-        try:
-            while self.sock.recv(65536):
-                pass
-        except OSError:
-            pass
-        raise Closed()
 
     def multiline(self, command, lines):
         """Sends a multi-line answer, dot-stuffed, honouring stall_in/drop_in for COMMAND."""
@@ -315,8 +276,8 @@ def run_imap(sock, name, behaviour, options):
     session = ImapSession(sock, name, behaviour, options, number, log)
     try:
         session.run()
-    except (ImapClosed, OSError, ssl.SSLError, ValueError, IndexError) as error:
-        if not isinstance(error, ImapClosed):
+    except (Closed, OSError, ssl.SSLError, ValueError, IndexError) as error:
+        if not isinstance(error, Closed):
             log("error " + type(error).__name__)
     finally:
         log("closed")

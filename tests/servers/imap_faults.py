@@ -148,13 +148,13 @@ class ImapSession(LineSession):
         """One command with its literals put in as quoted strings; a literal waits for our "+"."""
         line = self.read_line()
         while True:
-            match = re.search(rb"\{(\d+)(\+?)\}$", line)
+            match = re.search(r"\{(\d+)(\+?)\}$", line)
             if not match:
-                return line.decode("latin-1")
+                return line
             if not match.group(2):
                 self.reply("+ go ahead")
-            data = self.read_bytes(int(match.group(1)))
-            quoted = b'"' + data.replace(b"\\", b"\\\\").replace(b'"', b'\\"') + b'"'
+            data = self.read_bytes(int(match.group(1))).decode("latin-1")
+            quoted = '"' + data.replace("\\", "\\\\").replace('"', '\\"') + '"'
             line = line[: match.start()] + quoted + self.read_line()
 
     def bye_if(self, point):
@@ -252,7 +252,7 @@ class ImapSession(LineSession):
                     response = args[1]
                 else:
                     self.reply("+ ")
-                    response = self.read_line().decode("latin-1")
+                    response = self.read_line()
                 try:
                     _, user, password = base64.b64decode(response).decode("latin-1").split("\0")
                 except ValueError:

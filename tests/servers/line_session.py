@@ -38,11 +38,11 @@ class LineSession:
             raise Closed()
 
     def read_line(self):
-        """The next line as bytes, without its line end."""
+        """The next line (Latin-1, so every byte stays itself), without its line end."""
         while b"\n" not in self.buffer:
             self.receive()
         line, self.buffer = self.buffer.split(b"\n", 1)
-        return line.rstrip(b"\r")
+        return line.rstrip(b"\r").decode("latin-1")
 
     def read_bytes(self, count):
         while len(self.buffer) < count:
