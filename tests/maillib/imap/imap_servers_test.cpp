@@ -196,6 +196,25 @@ TEST_F(ImapAgainstServers, CountsOnlyUnseenMessagesAndReadingMarksNothingRead) {
   EXPECT_EQ(client_.Fetch(Dovecot("imap1"), false, 4, none), Failure::kNotChecked);
 }
 
+// Takes imap7.
+TEST_F(ImapAgainstServers, AHugeMessageIsReadOnlyInItsFirstPart) {
+  FillInbox("imap7", {}, false);
+  std::string body;
+  for (int i = 0; body.size() < 3 * 1024 * 1024; ++i) body += "line " + std::to_string(i) + " of a long message\r\n";
+  servers_.Deliver("imap7", test_servers::SimpleMessage("Big Sender <big@example.org>", "A big one", body));
+  std::size_t offset = SettledLogSize("imap7");
+  ASSERT_EQ(Check(Dovecot("imap7")).lines, std::vector<std::string>{"Big Sender - A big one"});
+  pop3::FetchResult big;
+  ASSERT_EQ(client_.Fetch(Dovecot("imap7"), false, 1, big), Failure::kNone);
+  EXPECT_TRUE(big.cut);
+  EXPECT_NE(big.text.find("line 0 of a long message"), std::string::npos);
+  EXPECT_EQ(big.text.find("line 90000 of"), std::string::npos);
+  EXPECT_LT(big.text.size(), pop3::kFetchLimitBytes + 4096);
+  auto ends = SessionEnds("imap7", offset, 2);
+  ASSERT_EQ(ends.size(), 2u);
+  EXPECT_EQ(ends[0].fetchedBodies, 0) << "the check reads no body";
+}
+
 // Takes imap2.
 TEST_F(ImapAgainstServers, AnUnchangedInboxFetchesNoHeadersAndNewMailOnlyItsOwn) {
   std::vector<std::string> subjects;
