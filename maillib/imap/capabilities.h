@@ -17,8 +17,8 @@ struct Capabilities {
   bool specialUse = false;
   bool listExtended = false;
   // UID EXPUNGE of one message: UIDPLUS, or part of IMAP4rev2.
-  bool uidExpunge() const { return uidPlus || imap4rev2; }
-  bool uidMove() const { return move || imap4rev2; }
+  bool UidExpunge() const { return uidPlus || imap4rev2; }
+  bool UidMove() const { return move || imap4rev2; }
 };
 
 // The capabilities a list of words ("IMAP4rev1 STARTTLS AUTH=PLAIN ...") names.

@@ -23,7 +23,7 @@ class CommandText {
 
   // Text, literal, text, literal, ..., text: one more text than literals, each text before a
   // literal ending in its announcement "{n}".
-  const std::vector<std::string>& parts() const { return parts_; }
+  const std::vector<std::string>& Parts() const { return parts_; }
 
  private:
   std::vector<std::string> parts_;

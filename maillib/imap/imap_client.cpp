@@ -109,8 +109,8 @@ Failure ImapClient::Check(const pop3::Account& account, bool implicitTls, std::s
       },
       examined, searched);
   if (failure != Failure::kNone) return failure;
-  if (!examined.ok()) return CommandFailure(examined);
-  if (!searched.ok()) return CommandFailure(searched);
+  if (!examined.Ok()) return CommandFailure(examined);
+  if (!searched.Ok()) return CommandFailure(searched);
   // Without UIDVALIDITY a UID names nothing for sure.
   if (unreadable || !validity.known) return Failure::kProtocolError;
   std::sort(uids.begin(), uids.end());
@@ -146,7 +146,7 @@ Failure ImapClient::Check(const pop3::Account& account, bool implicitTls, std::s
       return;
     }
     auto found = indexOfUid.find(data.uid);
-    if (found == indexOfUid.end() || !data.hasBody || plan.known(found->second)) return;
+    if (found == indexOfUid.end() || !data.hasBody || plan.Known(found->second)) return;
     std::string line = pop3::DisplayLineFor(data.body);
     learned[messageIds[found->second]] = line;
     plan.Set(found->second, std::move(line));
@@ -159,7 +159,7 @@ Failure ImapClient::Check(const pop3::Account& account, bool implicitTls, std::s
   std::deque<Batch> inFlight;
   std::size_t next = 0;
   for (;;) {
-    while (inFlight.size() < kBatchesInFlight && next < toFetch.size() && !plan.full()) {
+    while (inFlight.size() < kBatchesInFlight && next < toFetch.size() && !plan.Full()) {
       std::size_t end = std::min(toFetch.size(), next + kFetchBatch);
       std::vector<std::uint32_t> batch;
       for (std::size_t i = next; i < end; ++i) batch.push_back(uids[toFetch[i]]);
@@ -175,10 +175,10 @@ Failure ImapClient::Check(const pop3::Account& account, bool implicitTls, std::s
       return awaited;
     }
     if (broken) return Failure::kProtocolError;
-    if (!fetched.ok()) return CommandFailure(fetched);
+    if (!fetched.Ok()) return CommandFailure(fetched);
     // A message the server sent nothing for was expunged since the search.
     for (std::size_t i = inFlight.front().begin; i < inFlight.front().end; ++i) {
-      if (!plan.known(toFetch[i])) plan.Drop(toFetch[i]);
+      if (!plan.Known(toFetch[i])) plan.Drop(toFetch[i]);
     }
     inFlight.pop_front();
   }
@@ -188,17 +188,17 @@ Failure ImapClient::Check(const pop3::Account& account, bool implicitTls, std::s
   pop3::LinesByUid kept;
   std::uint32_t count = 0;
   for (std::size_t i = 0; i < uids.size(); ++i) {
-    if (plan.gone(i)) continue;
+    if (plan.Gone(i)) continue;
     ++count;
     listed.push_back({pop3::MessageIdentity::Kind::kUid, messageIds[i]});
-    if (plan.known(i)) kept[messageIds[i]] = plan.line(i);
+    if (plan.Known(i)) kept[messageIds[i]] = plan.Line(i);
   }
   memory_.RecordCheck(key, std::move(listed), std::move(kept));
   result.count = count;
   result.lines.clear();
   if (ids) ids->clear();
   for (std::size_t i : plan.Fitting()) {
-    result.lines.push_back(plan.line(i));
+    result.lines.push_back(plan.Line(i));
     if (ids) ids->push_back(messageIds[i]);
   }
   return Failure::kNone;
@@ -250,8 +250,8 @@ Failure ImapClient::FetchById(const pop3::Account& account, bool implicitTls, co
       },
       examined, fetched);
   if (failure != Failure::kNone) return failure;
-  if (!examined.ok()) return CommandFailure(examined);
-  if (!fetched.ok()) return CommandFailure(fetched);
+  if (!examined.Ok()) return CommandFailure(examined);
+  if (!fetched.Ok()) return CommandFailure(fetched);
   if (broken || !validity.known) return Failure::kProtocolError;
   session->LogoutWithoutWaiting();
   // Under another UIDVALIDITY the same UID may be another message.
@@ -281,7 +281,7 @@ Failure ImapClient::DeleteById(const pop3::Account& account, bool implicitTls, c
   if (Failure failure = Session::Open(connector_, account, implicitTls, deadline, session); failure != Failure::kNone) {
     return failure;
   }
-  const Capabilities& can = session->capabilities();
+  const Capabilities& can = session->ServerCapabilities();
   const std::string uidText = std::to_string(uid);
 
   // Where the message can go, the mailbox opened for changes, and whether the message is there.
@@ -315,8 +315,8 @@ Failure ImapClient::DeleteById(const pop3::Account& account, bool implicitTls, c
     return failure;
   }
   if (Failure failure = session->Await(listTag, sink, listed); failure != Failure::kNone) return failure;
-  if (!selected.ok()) return CommandFailure(selected);
-  if (!fetched.ok()) return CommandFailure(fetched);
+  if (!selected.Ok()) return CommandFailure(selected);
+  if (!fetched.Ok()) return CommandFailure(fetched);
   if (broken || !validity.known) return Failure::kProtocolError;
   if (validity.value != uidValidity || !present) {
     session->LogoutWithoutWaiting();
@@ -325,24 +325,24 @@ Failure ImapClient::DeleteById(const pop3::Account& account, bool implicitTls, c
 
   // Without the list it is not known whether a trash exists, and removing the message for good could
   // be what the user did not choose.
-  if (!listed.ok()) {
+  if (!listed.Ok()) {
     session->LogoutWithoutWaiting();
     return CommandFailure(listed);
   }
   const std::string trash = FindTrash(mailboxes);
   bool expunged = false;
   const UntaggedSink watch = [&](const Response& response) { expunged = expunged || IsExpungeNotice(response); };
-  if (!trash.empty() && can.uidMove()) {
+  if (!trash.empty() && can.UidMove()) {
     Status moved;
     CommandText move("UID MOVE " + uidText + " ");
     move.AddString(trash);
     if (Failure failure = session->Run(move, watch, moved); failure != Failure::kNone) return failure;
     session->LogoutWithoutWaiting();
-    return moved.ok() && expunged ? Failure::kNone : Failure::kCommandRefused;
+    return moved.Ok() && expunged ? Failure::kNone : Failure::kCommandRefused;
   }
   // Without UID EXPUNGE only a plain EXPUNGE could remove the message, and it would take every
   // other message flagged \Deleted with it: nothing is touched then.
-  if (!can.uidExpunge()) {
+  if (!can.UidExpunge()) {
     session->LogoutWithoutWaiting();
     return Failure::kCommandRefused;
   }
@@ -351,7 +351,7 @@ Failure ImapClient::DeleteById(const pop3::Account& account, bool implicitTls, c
     CommandText copy("UID COPY " + uidText + " ");
     copy.AddString(trash);
     if (Failure failure = session->Run(copy, {}, copied); failure != Failure::kNone) return failure;
-    if (!copied.ok()) {
+    if (!copied.Ok()) {
       session->LogoutWithoutWaiting();
       return CommandFailure(copied);
     }
@@ -363,7 +363,7 @@ Failure ImapClient::DeleteById(const pop3::Account& account, bool implicitTls, c
       failure != Failure::kNone) {
     return failure;
   }
-  if (flagged.ok() && removed.ok() && expunged) {
+  if (flagged.Ok() && removed.Ok() && expunged) {
     session->LogoutWithoutWaiting();
     return Failure::kNone;
   }
@@ -373,7 +373,7 @@ Failure ImapClient::DeleteById(const pop3::Account& account, bool implicitTls, c
     session->Run(CommandText("UID STORE " + uidText + " -FLAGS.SILENT (\\Deleted)"), {}, restored);
   }
   session->LogoutWithoutWaiting();
-  return removed.ok() ? Failure::kCommandRefused : CommandFailure(removed);
+  return removed.Ok() ? Failure::kCommandRefused : CommandFailure(removed);
 }
 
 }  // namespace imap

@@ -110,7 +110,7 @@ Failure Session::AwaitContinuation(const std::string& tag, const UntaggedSink& s
 
 Failure Session::Send(const CommandText& command, std::string& tag, const UntaggedSink& sink) {
   tag = "P" + std::to_string(nextTag_++);
-  const std::vector<std::string>& parts = command.parts();
+  const std::vector<std::string>& parts = command.Parts();
   std::string pending = tag + " " + parts[0];
   for (std::size_t i = 1; i + 1 < parts.size(); i += 2) {
     pending += "\r\n";
@@ -180,14 +180,14 @@ Failure Session::AskCapabilities() {
   capabilities_ = Capabilities{};
   Status status;
   if (Failure failure = Run(CommandText("CAPABILITY"), {}, status); failure != Failure::kNone) return failure;
-  if (!status.ok() || !capabilities_.known) return Fail(Failure::kProtocolError);
+  if (!status.Ok() || !capabilities_.known) return Fail(Failure::kProtocolError);
   return Failure::kNone;
 }
 
 Failure Session::UpgradeWithStartTls() {
   Status status;
   if (Failure failure = Run(CommandText("STARTTLS"), {}, status); failure != Failure::kNone) return failure;
-  if (!status.ok()) return Fail(Failure::kStartTlsRefused);
+  if (!status.Ok()) return Fail(Failure::kStartTlsRefused);
   // Bytes after the OK came in the clear; reading them as if TLS had carried them would let anyone
   // on the path answer for the server.
   if (lines_.HasBufferedBytes()) return Fail(Failure::kProtocolError);
@@ -253,7 +253,7 @@ Failure Session::LogIn(const pop3::Account& account, const std::vector<CommandTe
   } else {
     return Fail(Failure::kLoginDisabled);
   }
-  if (!status.ok()) return Fail(LoginFailure(status));
+  if (!status.Ok()) return Fail(LoginFailure(status));
   // The capabilities after login may differ (MOVE, UIDPLUS ...); most servers send them with the OK.
   if (status.code == "CAPABILITY") {
     capabilities_ = ParseCapabilities(status.codeArgument);

@@ -28,7 +28,7 @@ struct Status {
   std::string code;
   std::string codeArgument;
   std::string text;
-  bool ok() const { return word == "OK"; }
+  bool Ok() const { return word == "OK"; }
 };
 
 using UntaggedSink = std::function<void(const Response& response)>;
@@ -41,7 +41,7 @@ class Session {
                             const pop3::Deadline& deadline, std::unique_ptr<Session>& session,
                             const std::vector<CommandText>& first = {}, std::vector<std::string>* firstTags = nullptr);
 
-  const Capabilities& capabilities() const { return capabilities_; }
+  const Capabilities& ServerCapabilities() const { return capabilities_; }
 
   // Sends a command; `tag` names it for Await. Literals wait for the server's go-ahead (untagged
   // responses meanwhile go to `sink`); a server that refuses instead has answered the command.

@@ -16,11 +16,11 @@ class LinePlan {
   void Set(std::size_t index, std::string line);
   // The message is no longer there: it has no line, and takes no room.
   void Drop(std::size_t index);
-  bool known(std::size_t index) const { return states_[index] == State::kKnown; }
-  bool gone(std::size_t index) const { return states_[index] == State::kGone; }
-  const std::string& line(std::size_t index) const { return lines_[index]; }
+  bool Known(std::size_t index) const { return states_[index] == State::kKnown; }
+  bool Gone(std::size_t index) const { return states_[index] == State::kGone; }
+  const std::string& Line(std::size_t index) const { return lines_[index]; }
   // No further line would fit.
-  bool full() const { return full_ || fitting_ == lines_.size(); }
+  bool Full() const { return full_ || fitting_ == lines_.size(); }
   // The indexes of the lines that fit, and those lines.
   std::vector<std::size_t> Fitting() const;
   std::vector<std::string> FittingLines() const;

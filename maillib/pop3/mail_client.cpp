@@ -53,9 +53,9 @@ Failure MailClient::CheckOnce(const Account& account, std::size_t lineBudget, bo
   plan.Advance();
 
   std::vector<std::uint32_t> toFetch;
-  if (!plan.full()) {
+  if (!plan.Full()) {
     for (std::uint32_t i = 0; i < listing.count; ++i) {
-      if (!plan.known(i)) toFetch.push_back(i + 1);
+      if (!plan.Known(i)) toFetch.push_back(i + 1);
     }
   }
   LinesByUid learned;
@@ -68,7 +68,7 @@ Failure MailClient::CheckOnce(const Account& account, std::size_t lineBudget, bo
         if (complete && listing.hasUids && listing.uidUnique[message]) learned[listing.uids[message]] = line;
         if (complete && !listing.hasUids) listed[message] = {MessageIdentity::Kind::kHeaderDigest, Md5Hex(block)};
         plan.Set(message, std::move(line));
-        return !plan.full();
+        return !plan.Full();
       },
       outcome);
   if (failure != Failure::kNone) return failure;

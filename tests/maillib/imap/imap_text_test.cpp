@@ -121,7 +121,7 @@ TEST(ImapResponses, ListsAndTheTrashMailbox) {
 TEST(ImapCommands, StringsUidSetsAndIdentities) {
   imap::CommandText login("LOGIN ");
   login.AddString("ann \"the\" \\ user").Add(" ").AddString("p\xE4ss");
-  EXPECT_EQ(login.parts(), (std::vector<std::string>{"LOGIN \"ann \\\"the\\\" \\\\ user\" {4}", "p\xE4ss", ""}));
+  EXPECT_EQ(login.Parts(), (std::vector<std::string>{"LOGIN \"ann \\\"the\\\" \\\\ user\" {4}", "p\xE4ss", ""}));
   EXPECT_EQ(imap::UidSet({1, 2, 3, 5, 7, 8}), "1:3,5,7:8");
   EXPECT_EQ(imap::UidSet({9}), "9");
   std::uint32_t validity = 0;
@@ -133,7 +133,7 @@ TEST(ImapCommands, StringsUidSetsAndIdentities) {
     EXPECT_FALSE(imap::ParseMessageId(bad, validity, uid)) << bad;
   }
   imap::Capabilities can = imap::ParseCapabilities("IMAP4rev2 auth=plain SASL-IR");
-  EXPECT_TRUE(can.uidExpunge() && can.uidMove() && can.authPlain && can.saslIr && !can.startTls);
+  EXPECT_TRUE(can.UidExpunge() && can.UidMove() && can.authPlain && can.saslIr && !can.startTls);
 }
 
 struct ChoiceCase {

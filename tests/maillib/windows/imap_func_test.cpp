@@ -39,7 +39,7 @@ class Exports {
   ~Exports() {
     if (module_) FreeLibrary(module_);
   }
-  bool loaded() const { return check_ && get_ && delete_; }
+  bool Loaded() const { return check_ && get_ && delete_; }
 
   // The count, and the lines (or the reason line when the count is -1).
   int Check(const ImapAccount& a, std::vector<std::string>& lines) const {
@@ -81,7 +81,7 @@ const std::vector<std::string> kPlainLines = {"Ann Lee - Lunch?", "Bob Stone - Q
 
 class ImapFunc : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_TRUE(exports_.loaded()) << MAIL_LIBRARY_PATH; }
+  void SetUp() override { ASSERT_TRUE(exports_.Loaded()) << MAIL_LIBRARY_PATH; }
 
   // STARTTLS on a high port: the scheme says IMAP.
   ImapAccount StartTls(const std::string& user) const {
