@@ -70,22 +70,21 @@ std::string MessageId(std::uint32_t uidValidity, std::uint32_t uid) {
   return std::to_string(uidValidity) + "." + std::to_string(uid);
 }
 
-bool ParseMessageId(const std::string& id, std::uint32_t& uidValidity, std::uint32_t& uid) {
+bool ParseMessageId(std::string_view id, std::uint32_t& uidValidity, std::uint32_t& uid) {
   std::size_t dot = id.find('.');
-  if (dot == std::string::npos) return false;
-  return ParseNumber(std::string_view(id).substr(0, dot), uidValidity) &&
-         ParseNumber(std::string_view(id).substr(dot + 1), uid);
+  if (dot == std::string_view::npos) return false;
+  return ParseNumber(id.substr(0, dot), uidValidity) && ParseNumber(id.substr(dot + 1), uid);
 }
 
 Failure ImapClient::Check(const pop3::Account& account, bool implicitTls, std::size_t lineBudget,
-                          pop3::CheckResult& result, std::vector<std::string>* ids) {
+                          pop3::CheckResult& result) {
   pop3::Deadline deadline(callBudget_);
   const pop3::AccountKey key = pop3::MakeAccountKey(account.host, account.user, account.port);
   // Read-only, so that nothing the check does changes what the user's mail client shows; sent right
   // behind the login.
   std::unique_ptr<Session> session;
   std::vector<std::string> tags;
-  if (Failure failure = Session::Open(connector_, account, implicitTls, deadline, session,
+  if (Failure failure = Session::Open(connector_, account, implicitTls, deadline, tlsHistory_, session,
                                       {CommandText("EXAMINE INBOX"), CommandText("UID SEARCH UNSEEN")}, &tags);
       failure != Failure::kNone) {
     return failure;
@@ -196,10 +195,10 @@ Failure ImapClient::Check(const pop3::Account& account, bool implicitTls, std::s
   memory_.RecordCheck(key, std::move(listed), std::move(kept));
   result.count = count;
   result.lines.clear();
-  if (ids) ids->clear();
+  result.ids.clear();
   for (std::size_t i : plan.Fitting()) {
     result.lines.push_back(plan.Line(i));
-    if (ids) ids->push_back(messageIds[i]);
+    result.ids.push_back(messageIds[i]);
   }
   return Failure::kNone;
 }
@@ -213,18 +212,18 @@ Failure ImapClient::Fetch(const pop3::Account& account, bool implicitTls, std::u
   return FetchById(account, implicitTls, identity.value, result);
 }
 
-Failure ImapClient::FetchById(const pop3::Account& account, bool implicitTls, const std::string& id,
+Failure ImapClient::FetchById(const pop3::Account& account, bool implicitTls, std::string_view id,
                               pop3::FetchResult& result) {
   std::uint32_t uidValidity = 0;
   std::uint32_t uid = 0;
-  if (!ParseMessageId(id, uidValidity, uid)) return Failure::kMessageGone;
+  if (!ParseMessageId(id, uidValidity, uid)) return Failure::kNoIdentity;
   pop3::Deadline deadline(callBudget_);
   // Read-only again, and BODY.PEEK: reading a message in the previewer leaves it unseen.
   std::unique_ptr<Session> session;
   std::vector<std::string> tags;
   const CommandText fetch("UID FETCH " + std::to_string(uid) + " (UID RFC822.SIZE BODY.PEEK[]<0." +
                           std::to_string(pop3::kFetchLimitBytes) + ">)");
-  if (Failure failure = Session::Open(connector_, account, implicitTls, deadline, session,
+  if (Failure failure = Session::Open(connector_, account, implicitTls, deadline, tlsHistory_, session,
                                       {CommandText("EXAMINE INBOX"), fetch}, &tags);
       failure != Failure::kNone) {
     return failure;
@@ -272,13 +271,14 @@ Failure ImapClient::Delete(const pop3::Account& account, bool implicitTls, std::
   return failure;
 }
 
-Failure ImapClient::DeleteById(const pop3::Account& account, bool implicitTls, const std::string& id) {
+Failure ImapClient::DeleteById(const pop3::Account& account, bool implicitTls, std::string_view id) {
   std::uint32_t uidValidity = 0;
   std::uint32_t uid = 0;
-  if (!ParseMessageId(id, uidValidity, uid)) return Failure::kMessageGone;
+  if (!ParseMessageId(id, uidValidity, uid)) return Failure::kNoIdentity;
   pop3::Deadline deadline(callBudget_);
   std::unique_ptr<Session> session;
-  if (Failure failure = Session::Open(connector_, account, implicitTls, deadline, session); failure != Failure::kNone) {
+  if (Failure failure = Session::Open(connector_, account, implicitTls, deadline, tlsHistory_, session);
+      failure != Failure::kNone) {
     return failure;
   }
   const Capabilities& can = session->ServerCapabilities();

@@ -1,6 +1,7 @@
 #include "imap_session.h"
 
 #include "base64.h"
+#include "message_text.h"
 
 namespace imap {
 namespace {
@@ -30,7 +31,7 @@ Session::Session(std::unique_ptr<pop3::Stream> stream, const pop3::Deadline& dea
     : stream_(std::move(stream)), lines_(*stream_, deadline), reader_(lines_) {}
 
 Failure Session::Open(pop3::Connector& connector, const pop3::Account& account, bool implicitTls,
-                      const pop3::Deadline& deadline, std::unique_ptr<Session>& session,
+                      const pop3::Deadline& deadline, pop3::TlsHistory* history, std::unique_ptr<Session>& session,
                       const std::vector<CommandText>& first, std::vector<std::string>* firstTags) {
   std::vector<std::string> ignoredTags;
   std::vector<std::string>& tags = firstTags ? *firstTags : ignoredTags;
@@ -38,7 +39,8 @@ Failure Session::Open(pop3::Connector& connector, const pop3::Account& account, 
   session.reset();
   if (Failure failure = pop3::CheckSettings(account); failure != Failure::kNone) return failure;
   std::unique_ptr<pop3::Stream> stream;
-  if (Failure failure = connector.Connect(account.host, account.port, implicitTls, stream); failure != Failure::kNone) {
+  if (Failure failure = connector.Connect(account.host, account.port, implicitTls, deadline, stream);
+      failure != Failure::kNone) {
     return failure;
   }
   std::unique_ptr<Session> opened(new Session(std::move(stream), deadline));
@@ -58,6 +60,14 @@ Failure Session::Open(pop3::Connector& connector, const pop3::Account& account, 
   if (greeting.word == "OK") {
     if (!opened->secure_ && opened->capabilities_.startTls) {
       if (Failure failure = opened->UpgradeWithStartTls(); failure != Failure::kNone) return failure;
+    }
+    if (history) {
+      const std::string key = pop3::TlsHistoryKey(account.host, account.port, account.user);
+      if (opened->secure_) {
+        history->RememberSecured(key);
+      } else if (history->SecuredBefore(key)) {
+        return opened->Fail(Failure::kTlsNoLongerOffered);
+      }
     }
     if (Failure failure = opened->LogIn(account, first, tags); failure != Failure::kNone) return failure;
   }
@@ -207,8 +217,10 @@ Failure Session::SendAll(const std::vector<CommandText>& commands, std::vector<s
 
 Failure Session::AuthenticatePlain(const pop3::Account& account, const std::vector<CommandText>& first,
                                    std::vector<std::string>& firstTags, Status& status) {
-  std::string response =
-      pop3::Base64Encode(std::string("\0", 1) + account.user + std::string("\0", 1) + account.password);
+  // SASL PLAIN is UTF-8 (RFC 4616); the account holds ANSI text. LOGIN has no charset, and servers
+  // compare those bytes as they are.
+  std::string response = base64::Encode(std::string("\0", 1) + mail_message::AnsiToUtf8(account.user) +
+                                        std::string("\0", 1) + mail_message::AnsiToUtf8(account.password));
   CommandText command("AUTHENTICATE PLAIN");
   if (capabilities_.saslIr) command.Add(" " + response);
   std::string tag;

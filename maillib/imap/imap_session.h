@@ -19,6 +19,7 @@
 #include "response_reader.h"
 #include "session.h"
 #include "stream.h"
+#include "tls_history.h"
 
 namespace imap {
 
@@ -35,11 +36,14 @@ using UntaggedSink = std::function<void(const Response& response)>;
 
 class Session {
  public:
-  // `first` are sent right behind the login, saving a round trip; `firstTags` receives their tags for
-  // Await. They fail harmlessly (and the session with them) when the login does.
+  // Connects and logs in. With a `history`, a server that secured a session before is never logged
+  // into without TLS (kTlsNoLongerOffered), and a session secured now is added to it. `first` are sent
+  // right behind the login, saving a round trip; `firstTags` receives their tags for Await. They fail
+  // harmlessly (and the session with them) when the login does.
   static pop3::Failure Open(pop3::Connector& connector, const pop3::Account& account, bool implicitTls,
-                            const pop3::Deadline& deadline, std::unique_ptr<Session>& session,
-                            const std::vector<CommandText>& first = {}, std::vector<std::string>* firstTags = nullptr);
+                            const pop3::Deadline& deadline, pop3::TlsHistory* history,
+                            std::unique_ptr<Session>& session, const std::vector<CommandText>& first = {},
+                            std::vector<std::string>* firstTags = nullptr);
 
   const Capabilities& ServerCapabilities() const { return capabilities_; }
 

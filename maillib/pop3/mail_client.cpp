@@ -2,6 +2,7 @@
 
 #include "display_lines.h"
 #include "header_fetch.h"
+#include "identity_text.h"
 #include "line_plan.h"
 #include "mailbox_listing.h"
 #include "md5.h"
@@ -16,6 +17,27 @@ namespace {
 constexpr int kMostAbandonedSessions = 20;
 // Reading stops at kFetchLimitBytes; only a single line longer than this could reach it.
 constexpr std::size_t kFetchAnswerLimit = 64 * 1024 * 1024;
+
+// Reads the answer to a RETR that was accepted and makes the readable text of it.
+Failure ReadRetrievedMessage(Session& session, FetchResult& result) {
+  std::string raw;
+  bool cut = false;
+  Failure failure = session.ReadLines(
+      [&](std::string_view line, bool) {
+        raw.append(line.data(), line.size());
+        raw += "\r\n";
+        return raw.size() >= kFetchLimitBytes ? Verdict::kStop : Verdict::kMore;
+      },
+      kFetchLimitBytes, kFetchAnswerLimit, &cut);
+  if (failure != Failure::kNone) return failure;
+  if (!cut) session.Quit();
+  result.cut = cut;
+  const std::string readable = mail_message::ReadableText(raw, cut);
+  result.text = mail_message::Utf8ToAnsi(readable);
+  // An empty text for a message that has one is a failed conversion, not a success.
+  if (result.text.empty() && !readable.empty()) return Failure::kInternal;
+  return Failure::kNone;
+}
 
 }  // namespace
 
@@ -33,7 +55,7 @@ Failure MailClient::CheckOnce(const Account& account, std::size_t lineBudget, bo
   retry = false;
   const AccountKey key = MakeAccountKey(account.host, account.user, account.port);
   std::unique_ptr<Session> session;
-  if (Failure failure = Session::Open(connector_, account, deadline, session); failure != Failure::kNone) {
+  if (Failure failure = Session::Open(connector_, account, deadline, session, tlsHistory_); failure != Failure::kNone) {
     return failure;
   }
   MailboxListing listing;
@@ -93,16 +115,18 @@ Failure MailClient::CheckOnce(const Account& account, std::size_t lineBudget, bo
       if (old != remembered.end()) kept[uid] = old->second;
     }
   }
-  memory_.RecordCheck(key, std::move(listed), std::move(kept));
   result.count = listing.count;
   result.lines = plan.FittingLines();
+  result.ids.clear();
+  for (std::size_t i = 0; i < result.lines.size(); ++i) result.ids.push_back(IdentityText(listed[i]));
+  memory_.RecordCheck(key, std::move(listed), std::move(kept));
   return Failure::kNone;
 }
 
 Failure MailClient::CommandOnListedMessage(const Account& account, const MessageIdentity& identity,
                                            std::uint32_t listedNumber, const char* verb, const Deadline& deadline,
                                            std::unique_ptr<Session>& session, StatusLine& status) {
-  if (Failure failure = Session::Open(connector_, account, deadline, session); failure != Failure::kNone) {
+  if (Failure failure = Session::Open(connector_, account, deadline, session, tlsHistory_); failure != Failure::kNone) {
     return failure;
   }
   std::uint32_t current = 0;
@@ -127,20 +151,7 @@ Failure MailClient::Fetch(const Account& account, std::uint32_t number, FetchRes
   }
   if (!status.ok)
     return identity.kind == MessageIdentity::Kind::kNone ? Failure::kMessageGone : Failure::kCommandRefused;
-  std::string raw;
-  bool cut = false;
-  Failure failure = session->ReadLines(
-      [&](std::string_view line, bool) {
-        raw.append(line.data(), line.size());
-        raw += "\r\n";
-        return raw.size() >= kFetchLimitBytes ? Verdict::kStop : Verdict::kMore;
-      },
-      kFetchLimitBytes, kFetchAnswerLimit, &cut);
-  if (failure != Failure::kNone) return failure;
-  if (!cut) session->Quit();
-  result.cut = cut;
-  result.text = mail_message::Utf8ToAnsi(mail_message::ReadableText(raw, cut));
-  return Failure::kNone;
+  return ReadRetrievedMessage(*session, result);
 }
 
 Failure MailClient::Delete(const Account& account, std::uint32_t number) {
@@ -160,6 +171,45 @@ Failure MailClient::Delete(const Account& account, std::uint32_t number) {
   if (Failure failure = session->Quit(); failure != Failure::kNone) return failure;
   memory_.ForgetListed(key, number, identity);
   return Failure::kNone;
+}
+
+Failure MailClient::CommandOnIdentifiedMessage(const Account& account, std::string_view id, const char* verb,
+                                               const Deadline& deadline, std::unique_ptr<Session>& session,
+                                               StatusLine& status) {
+  MessageIdentity identity;
+  if (!ParseIdentityText(id, identity)) return Failure::kNoIdentity;
+  if (Failure failure = Session::Open(connector_, account, deadline, session, tlsHistory_); failure != Failure::kNone) {
+    return failure;
+  }
+  std::uint32_t number = 0;
+  if (Failure failure = FindOnlyMessage(*session, identity, number); failure != Failure::kNone) return failure;
+  // Numbers stay put within a session, so this is still that message.
+  return session->Command(verb + std::to_string(number), status);
+}
+
+Failure MailClient::FetchById(const Account& account, std::string_view id, FetchResult& result) {
+  Deadline deadline(callBudget_);
+  std::unique_ptr<Session> session;
+  StatusLine status;
+  if (Failure failure = CommandOnIdentifiedMessage(account, id, "RETR ", deadline, session, status);
+      failure != Failure::kNone) {
+    return failure;
+  }
+  if (!status.ok) return Failure::kCommandRefused;
+  return ReadRetrievedMessage(*session, result);
+}
+
+Failure MailClient::DeleteById(const Account& account, std::string_view id) {
+  Deadline deadline(callBudget_);
+  std::unique_ptr<Session> session;
+  StatusLine status;
+  if (Failure failure = CommandOnIdentifiedMessage(account, id, "DELE ", deadline, session, status);
+      failure != Failure::kNone) {
+    return failure;
+  }
+  if (!status.ok) return Failure::kCommandRefused;
+  // The server removes the message only when QUIT is confirmed.
+  return session->Quit();
 }
 
 }  // namespace pop3

@@ -158,7 +158,9 @@ class ImapAgainstServers : public ::testing::Test {
   pop3::CheckResult Check(const pop3::Account& account, Failure expected = Failure::kNone, std::size_t budget = 32000,
                           std::vector<std::string>* ids = nullptr) {
     pop3::CheckResult result;
-    EXPECT_EQ(client_.Check(account, false, budget, result, ids), expected) << account.host << ":" << account.port;
+    EXPECT_EQ(client_.Check(account, false, budget, result), expected) << account.host << ":" << account.port;
+    EXPECT_EQ(result.ids.size(), result.lines.size());
+    if (ids) *ids = result.ids;
     return result;
   }
   std::string Fetch(const pop3::Account& account, std::uint32_t number) {
