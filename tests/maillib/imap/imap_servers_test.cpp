@@ -11,6 +11,7 @@
 #include <sstream>
 #include <thread>
 
+#include "engine_servers_fixture.h"
 #include "imap_client.h"
 #include "posix_connector.h"
 #include "server_logs.h"
@@ -313,23 +314,12 @@ TEST_F(ImapAgainstServers, ANewUidValidityForgetsWhatWasRemembered) {
   EXPECT_NE(fetched.text.find("Body of second"), std::string::npos);
 }
 
-// Puts a fault scenario's messages (and its trash) back as they were when the test is done.
-class FaultMailboxBackup {
- public:
-  explicit FaultMailboxBackup(std::string folder) : folder_(std::move(folder)) {
-    for (const auto& entry : fs::directory_iterator(folder_)) {
-      files_.emplace_back(entry.path().filename().string(), test_servers::Servers::ReadFile(entry.path().string()));
-    }
-  }
-  ~FaultMailboxBackup() {
-    for (const auto& entry : fs::directory_iterator(folder_)) fs::remove(entry.path());
-    for (const auto& [name, content] : files_) std::ofstream(folder_ + "/" + name, std::ios::binary) << content;
-    fs::remove_all(folder_ + ".Trash");
-  }
-
- private:
-  std::string folder_;
-  std::vector<std::pair<std::string, std::string>> files_;
+// Puts a fault scenario's messages back, and takes its trash away, when the test is done with them.
+struct FaultMailboxBackup {
+  explicit FaultMailboxBackup(const std::string& folder) : trash(folder + ".Trash"), messages(folder) {}
+  ~FaultMailboxBackup() { fs::remove_all(trash); }
+  std::string trash;
+  maillib_test::MailboxBackup messages;
 };
 
 std::size_t FileCount(const std::string& folder) {
