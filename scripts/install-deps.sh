@@ -9,7 +9,7 @@ packages=(
   wine wine32:i386 fonts-wine xvfb x11-apps imagemagick fonts-liberation
   gstreamer1.0-plugins-base:i386 gstreamer1.0-plugins-good:i386
   librsvg2-bin sox libsox-fmt-mp3 python3 openssl
-  dovecot-core dovecot-pop3d mpop
+  dovecot-core dovecot-pop3d dovecot-imapd mpop fetchmail
 )
 
 missing=()
