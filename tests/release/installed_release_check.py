@@ -16,48 +16,25 @@ import subprocess
 import sys
 import zipfile
 
-PASSWORD_SHIFT = 7  # the older stored form: the docklet reads it and stores a protected one instead
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "servers"))
+sys.path.insert(0, os.path.join(HERE, "..", "support"))
+from docklet_settings import saved_value, windows_path, write_settings  # noqa: E402
+from servers import read_env  # noqa: E402
+
 ACCOUNT = "Work"
 MODULES = ["postwren.dll", "postwren.func", "chimebox.func"]
 RUN_FOR_MS = 8000  # the check takes well under a second; the rest is room for a loaded machine
 
 
-def windows_path(path):
-    return "Z:" + os.path.abspath(path).replace("/", "\\")
-
-
-def read_env(path):
-    values = {}
-    with open(path) as f:
-        for line in f:
-            key, _, value = line.rstrip("\n").partition("=")
-            values[key] = value
-    return values
-
-
-def write_settings(path, servers):
-    shifted = "".join(chr((ord(c) + PASSWORD_SHIFT) % 256) for c in servers["password_ann"])
-    lines = ["[Docklet]", "AccountsCount=1", "MailName1=" + ACCOUNT, "MailServer1=" + servers["dovecot_host"],
-             "MailUsername1=ann", "MailPSW1=" + shifted, "MailPort1=" + servers["dovecot_port"]]
-    with open(path, "w", encoding="latin-1", newline="") as f:
-        f.write("\r\n".join(lines) + "\r\n")
-
-
-def saved_value(path, key):
-    with open(path, encoding="latin-1") as f:
-        for line in f:
-            name, _, value = line.strip().partition("=")
-            if name == key:
-                return value
-    return None
-
-
 class FreshPrefix:
     """A Wine prefix of its own, with its own wineserver, ended with the check."""
 
-    def __init__(self, path, registry):
+    def __init__(self, path):
         self.env = dict(os.environ, WINEPREFIX=path, WINEARCH="win32", WINEDEBUG="-all",
                         WINEDLLOVERRIDES="mscoree,mshtml=")
+
+    def create(self, registry):
         self.run(["wineboot", "-i"], timeout=180)
         self.run(["wine", "regedit", "/S", registry], timeout=60)
         self.run(["wineserver", "-p"], timeout=30)
@@ -120,10 +97,13 @@ def main():
     folder = unpack(args.zip, docklets)
     servers = read_env(args.servers_env)
     settings = os.path.join(work, "dock.ini")
-    write_settings(settings, servers)
+    # The older stored form of the password: the docklet must store it protected for this prefix's user.
+    write_settings(settings, [(ACCOUNT, servers["dovecot_host"], "ann", servers["password_ann"],
+                               servers["dovecot_port"])])
 
-    prefix = FreshPrefix(os.path.join(work, "wineprefix"), args.prefix_registry)
+    prefix = FreshPrefix(os.path.join(work, "wineprefix"))
     try:
+        prefix.create(args.prefix_registry)
         failures = version_failures(prefix, args.version_probe, folder, args.version, work)
         status, text = prefix.output(["wine", args.trust_ca], 60, os.path.join(work, "trust.txt"))
         if status != 0:
