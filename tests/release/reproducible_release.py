@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
-"""Builds the release twice and compares the bytes: once from the source tree, once from a copy of it
-in another place, each in a fresh build folder of its own (different paths, different lengths). The
-modules, their debug information and the zip must be identical, and hold none of those paths. The
-first build's zip stays for the tests that check and install it.
+"""The release, built twice: the first build from the source tree (the zip that the other release
+tests check and install), the second from a copy of the tree in another place, later, in a build folder
+of another path and length. The modules, their debug information and the zip must be identical, and
+hold none of those paths.
 
-usage: reproducible_release.py --source DIR --work DIR --version V [--jobs N]
+usage: reproducible_release.py build --source DIR --build DIR [--jobs N]
+       reproducible_release.py compare --source DIR --first DIR --work DIR --version V [--jobs N]
 """
 import argparse
 import os
@@ -86,40 +87,49 @@ def compare(first, second, version, leaked_paths):
     return sorted(a), failures
 
 
-def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--source", required=True)
-    parser.add_argument("--work", required=True)
-    parser.add_argument("--version", required=True)
-    parser.add_argument("--jobs", type=int, default=4)
-    args = parser.parse_args()
+def build_command(args):
+    build = os.path.abspath(args.build)
+    shutil.rmtree(build, ignore_errors=True)
+    os.makedirs(build)
+    started = time.monotonic()
+    if not run_build(os.path.abspath(args.source), build, args.jobs, build + ".log"):
+        with open(build + ".log") as f:
+            print(f.read()[-4000:])
+        print("FAILED: the release build in %s failed (log %s.log)" % (build, build))
+        return 1
+    print("release build in %s: %.1f s" % (build, time.monotonic() - started))
+    return 0
 
-    source = os.path.abspath(args.source)
-    work = os.path.abspath(args.work)
+
+def compare_command(args):
+    source, first, work = (os.path.abspath(p) for p in (args.source, args.first, args.work))
     shutil.rmtree(work, ignore_errors=True)
-    copied_source = os.path.join(work, "copy", "postwren-source")
+    copied_source = os.path.join(work, "postwren-source")
     copy_source(source, copied_source)
-    first = os.path.join(work, "first")
-    second = os.path.join(work, "copy", "second-build-elsewhere")
-    os.makedirs(first)
-    os.makedirs(second)
-
-    # One after the other, so that anything taken from the clock differs between them.
-    for tree, build in ((source, first), (copied_source, second)):
-        started = time.monotonic()
-        log = build + ".log"
-        if not run_build(tree, build, args.jobs, log):
-            with open(log) as f:
-                print(f.read()[-4000:])
-            print("FAILED: the release build in %s failed (log %s)" % (build, log))
-            return 1
-        print("release build of %s in %s: %.1f s" % (tree, build, time.monotonic() - started))
-
-    names, failures = compare(first, second, args.version, [source, copied_source, first, second])
+    args.source, args.build = copied_source, os.path.join(work, "second-build-elsewhere")
+    if build_command(args) != 0:
+        return 1
+    names, failures = compare(first, args.build, args.version, [source, copied_source, first, args.build])
     for failure in failures:
         print("FAILED: " + failure)
     print("%s: %s" % ("FAILED" if failures else "identical", ", ".join(names)))
     return 1 if failures else 0
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    commands = parser.add_subparsers(dest="command", required=True)
+    build = commands.add_parser("build")
+    build.add_argument("--build", required=True)
+    compare_parser = commands.add_parser("compare")
+    compare_parser.add_argument("--first", required=True)
+    compare_parser.add_argument("--work", required=True)
+    compare_parser.add_argument("--version", required=True)
+    for command in (build, compare_parser):
+        command.add_argument("--source", required=True)
+        command.add_argument("--jobs", type=int, default=4)
+    args = parser.parse_args()
+    return build_command(args) if args.command == "build" else compare_command(args)
 
 
 if __name__ == "__main__":
