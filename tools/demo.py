@@ -13,15 +13,30 @@ import sys
 import threading
 import time
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "tests", "servers"))
-sys.path.insert(0, os.path.join(HERE, "..", "tests", "support"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "servers"))
 import dovecot_fixture  # noqa: E402
 import mailboxes  # noqa: E402
-from docklet_settings import windows_path, write_settings  # noqa: E402
 
 ACCOUNTS = [("Work", "ann", dovecot_fixture.USERS["ann"]),
             ("Home", "scratch1", dovecot_fixture.SCRATCH_PASSWORD)]
+PASSWORD_SHIFT = 7  # the older stored form, which the docklet reads and replaces by a protected one
+
+
+def windows_path(path):
+    return "Z:" + os.path.abspath(path).replace("/", "\\")
+
+
+def shifted(password):
+    return "".join(chr((ord(c) + PASSWORD_SHIFT) % 256) for c in password)
+
+
+def write_settings(path, port):
+    lines = ["[Docklet]", "AccountsCount=%d" % len(ACCOUNTS), "Attention=1"]
+    for n, (name, user, password) in enumerate(ACCOUNTS, start=1):
+        lines += ["MailName%d=%s" % (n, name), "MailServer%d=127.0.0.1" % n, "MailUsername%d=%s" % (n, user),
+                  "MailPSW%d=%s" % (n, shifted(password)), "MailPort%d=%d" % (n, port)]
+    with open(path, "w", encoding="latin-1") as f:
+        f.write("\r\n".join(lines) + "\r\n")
 
 
 def keep_delivering(maildir, stop, every):
@@ -54,8 +69,7 @@ def main():
     print("demo: POP3 server on 127.0.0.1:%d with accounts %s" % (server.port, ", ".join(a[0] for a in ACCOUNTS)))
 
     settings = os.path.join(root, "dock.ini")
-    write_settings(settings, [(name, "127.0.0.1", user, password, server.port) for name, user, password in ACCOUNTS],
-                   ["Attention=1"])
+    write_settings(settings, server.port)
     record = os.path.join(root, "record")
     os.makedirs(record, exist_ok=True)
     for name in os.listdir(record):
