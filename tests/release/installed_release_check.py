@@ -8,6 +8,7 @@ Windows must read every module's version resource with the source tree's version
 
 usage: installed_release_check.py --zip ZIP --work DIR --version V --dockhost EXE --trust-ca EXE
                                   --version-probe EXE --servers-env FILE --prefix-registry REG
+                                  [--session-env FILE]
 """
 import argparse
 import os
@@ -30,9 +31,11 @@ RUN_FOR_MS = 8000  # the check takes well under a second; the rest is room for a
 class FreshPrefix:
     """A Wine prefix of its own, with its own wineserver, ended with the check."""
 
-    def __init__(self, path):
+    def __init__(self, path, display):
         self.env = dict(os.environ, WINEPREFIX=path, WINEARCH="win32", WINEDEBUG="-all",
                         WINEDLLOVERRIDES="mscoree,mshtml=")
+        if display:
+            self.env["DISPLAY"] = display
 
     def create(self, registry):
         self.run(["wineboot", "-i"], timeout=180)
@@ -53,6 +56,16 @@ class FreshPrefix:
 
     def end(self):
         subprocess.run(["wineserver", "-k"], env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+
+def session_display(session_env):
+    """The display of the build's Wine session when a session file names one (the dock needs a display,
+    not the session's prefix); otherwise the one this test was given."""
+    if not os.path.isfile(session_env):
+        return os.environ.get("DISPLAY")
+    shown = subprocess.run(["bash", "-c", 'source "$1" && printf %s "$DISPLAY"', "-", session_env],
+                           capture_output=True, text=True)
+    return shown.stdout or os.environ.get("DISPLAY")
 
 
 def unpack(zip_path, docklets):
@@ -88,6 +101,7 @@ def main():
     for option in ("--zip", "--work", "--version", "--dockhost", "--trust-ca", "--version-probe", "--servers-env",
                    "--prefix-registry"):
         parser.add_argument(option, required=True)
+    parser.add_argument("--session-env", default="", help="the build's Wine session file, for its display")
     args = parser.parse_args()
 
     work = os.path.abspath(args.work)
@@ -101,7 +115,7 @@ def main():
     write_settings(settings, [(ACCOUNT, servers["dovecot_host"], "ann", servers["password_ann"],
                                servers["dovecot_port"])])
 
-    prefix = FreshPrefix(os.path.join(work, "wineprefix"))
+    prefix = FreshPrefix(os.path.join(work, "wineprefix"), session_display(args.session_env))
     try:
         prefix.create(args.prefix_registry)
         failures = version_failures(prefix, args.version_probe, folder, args.version, work)
