@@ -3,8 +3,8 @@
 #   scripts/dev.sh demo     the docklet in the stand-in dock against a demo mail server
 #   scripts/dev.sh test     every test of both builds
 #   scripts/dev.sh build    both builds
-#   scripts/dev.sh release  the release zip for Windows users: dist/postwren-docklet-<version>.zip
 #   scripts/dev.sh bench    the benchmarks
+#   scripts/dev.sh release  the release zip for Windows users: dist/postwren-docklet-<version>.zip
 #   scripts/dev.sh shell    a shell inside the Wine session of the Windows build
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
