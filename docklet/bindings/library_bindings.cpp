@@ -25,21 +25,14 @@ bool LoadedLibrary::Load(const char* path) {
   // thread ends while the library is loaded. Loading on a short-lived thread of our own therefore leaves
   // nothing behind on the dock's thread when the library is released at destruction.
   LoadRequest request{path, nullptr};
-  HANDLE loader = CreateThread(nullptr, 0, &LoadOnThisThread, &request, 0, nullptr);
-  if (loader) {
-    WaitForSingleObject(loader, INFINITE);
-    CloseHandle(loader);
-  } else {
+  const win::UniqueHandle loader(CreateThread(nullptr, 0, &LoadOnThisThread, &request, 0, nullptr));
+  if (loader)
+    WaitForSingleObject(loader.get(), INFINITE);
+  else
     request.module = LoadLibraryA(path);
-  }
   SetErrorMode(previousMode);
-  module_ = request.module;
-  return module_ != nullptr;
-}
-
-void LoadedLibrary::Reset() {
-  if (module_) FreeLibrary(module_);
-  module_ = nullptr;
+  module_.reset(request.module);
+  return module_.valid();
 }
 
 void MailLibrary::Bind(const char* folder) {
