@@ -14,15 +14,18 @@ HMODULE PinModuleAt(const void* address) {
 }  // namespace
 
 CheckSession::CheckSession(std::vector<AccountQuery> queries, mail_library_api::CheckMailFn checkMail,
-                           HWND notifyWindow, UINT notifyMessage)
+                           mail_library_api::CheckMailIdsFn checkMailIds, HWND notifyWindow, UINT notifyMessage)
     : CheckExchange(std::move(queries)),
       checkMail_(checkMail),
+      checkMailIds_(checkMailIds),
       notifyWindow_(notifyWindow),
       notifyMessage_(notifyMessage) {}
 
 CheckSession* CheckSession::Start(std::vector<AccountQuery> queries, mail_library_api::CheckMailFn checkMail,
-                                  HWND notifyWindow, UINT notifyMessage) {
-  std::unique_ptr<CheckSession> session(new CheckSession(std::move(queries), checkMail, notifyWindow, notifyMessage));
+                                  mail_library_api::CheckMailIdsFn checkMailIds, HWND notifyWindow,
+                                  UINT notifyMessage) {
+  std::unique_ptr<CheckSession> session(
+      new CheckSession(std::move(queries), checkMail, checkMailIds, notifyWindow, notifyMessage));
   session->pinnedDocklet_.reset(PinModuleAt(reinterpret_cast<const void*>(&CheckSession::Run)));
   session->pinnedMailLibrary_.reset(PinModuleAt(reinterpret_cast<const void*>(checkMail)));
   session->thread_.reset(CreateThread(nullptr, 0, &CheckSession::Run, session.get(), 0, nullptr));
@@ -43,13 +46,19 @@ DWORD WINAPI CheckSession::Run(void* parameter) {
 
 void CheckSession::CheckAll() {
   std::vector<char> lines(mail_library_api::kListBufferSize);
+  std::vector<char> ids(checkMailIds_ ? mail_library_api::kIdBufferSize : 0);
   for (const AccountQuery& query : Queries()) {
     if (Abandoned()) break;
     std::memset(lines.data(), 0, lines.size());
-    int32_t result = checkMail_(query.host.c_str(), query.username.c_str(), query.password.c_str(), query.port,
-                                lines.data(), static_cast<int>(lines.size()));
+    std::memset(ids.data(), 0, ids.size());
+    int32_t result = checkMailIds_ ? checkMailIds_(query.host.c_str(), query.username.c_str(), query.password.c_str(),
+                                                   query.port, lines.data(), static_cast<int>(lines.size()), ids.data(),
+                                                   static_cast<int>(ids.size()))
+                                   : checkMail_(query.host.c_str(), query.username.c_str(), query.password.c_str(),
+                                                query.port, lines.data(), static_cast<int>(lines.size()));
     lines.back() = '\0';
-    PostAnswer({query.accountId, result, lines});
+    if (!ids.empty()) ids.back() = '\0';
+    PostAnswer({query.accountId, result, lines, ids});
     Notify();
   }
   PostFinished();

@@ -2,38 +2,36 @@
 
 #include "check_cycle.h"
 #include "instance.h"
-#include "lifecycle.h"
+#include "modal_dialog.h"
 #include "previewer_refresh.h"
 
 namespace {
 
-void AskToRefreshPreviewer(DockletInstance& instance) {
-  if (MessageBoxA(instance.previewerWindow, "There are new e-mails.\nDo you want to refresh?", "New e-mails",
-                  MB_YESNO | MB_ICONQUESTION) == IDYES)
+// Returns false when the instance was destroyed while the question was open.
+bool AskToRefreshPreviewer(DockletInstance& instance) {
+  bool alive = true;
+  if (RunMessageBox(instance, instance.previewerWindow, "There are new e-mails.\nDo you want to refresh?",
+                    "New e-mails", MB_YESNO | MB_ICONQUESTION, alive) == IDYES)
     RefreshPreviewer(instance);
+  return alive;
 }
 
-// A wake-up from the worker: its answers so far, and after the last one the refresh question (while
-// a previewer is open and new mail arrived) and the check's conclusion. The question runs a nested
-// message loop, inside which the instance may be destroyed; it is then not touched any more.
+// A wake-up from the worker: its answers so far (an open previewer then shows the lines they stored),
+// and after the last one the refresh question (while a previewer is open and new mail arrived) and the
+// check's conclusion. The question runs a nested message loop, inside which the instance may be
+// destroyed; the record is then freed as the question ends and not touched any more.
 void HandleCheckProgress(DockletInstance& instance) {
-  if (!TakeCheckAnswers(instance)) return;
-  if (instance.newMailArrived && instance.previewerWindow) {
-    ++instance.nestedDispatch;
-    AskToRefreshPreviewer(instance);
-    --instance.nestedDispatch;
-    if (instance.destroyPending) return;
-  }
+  const bool finished = TakeCheckAnswers(instance);
+  RefreshShownLines(instance);
+  if (!finished) return;
+  if (instance.newMailArrived && instance.previewerWindow && !AskToRefreshPreviewer(instance)) return;
   FinishCheck(instance);
 }
 
 LRESULT CALLBACK NotifyWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == kCheckProgressMessage) {
     auto* instance = reinterpret_cast<DockletInstance*>(GetWindowLongPtrA(window, GWLP_USERDATA));
-    if (instance && reinterpret_cast<LPARAM>(instance->worker) == lParam) {
-      HandleCheckProgress(*instance);
-      if (instance->destroyPending && instance->nestedDispatch == 0) FreeInstance(instance);
-    }
+    if (instance && reinterpret_cast<LPARAM>(instance->worker) == lParam) HandleCheckProgress(*instance);
     return 0;
   }
   return DefWindowProcA(window, message, wParam, lParam);

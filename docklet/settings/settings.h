@@ -3,6 +3,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 constexpr std::size_t kPathSize = 260;    // 259 characters and the terminator
@@ -29,6 +30,9 @@ struct MailAccount {
   int32_t port;
   int32_t messageCount;
   char headerList[kHeaderListSize];
+  // The identity of each stored line's message, as the mail library named it at the last check (empty
+  // when it names none). Never stored in the settings.
+  std::vector<std::string> messageIds;
   bool operator==(const MailAccount&) const = default;
 };
 

@@ -22,7 +22,7 @@ SYSTEM_DLLS = {
 SHIPPED_MODULES = {
     "postwren.dll": ["OnCreate", "OnDestroy", "OnGetInformation", "OnSave", "OnProcessMessage",
                      "OnLeftButtonClick", "OnRightButtonClick"],
-    "postwren.func": ["CheckMail", "GetMail", "DeleteMail"],
+    "postwren.func": ["CheckMail", "GetMail", "DeleteMail", "CheckMailIds", "GetMailById", "DeleteMailById"],
     "chimebox.func": ["PlaySound", "StopSound"],
 }
 
