@@ -174,6 +174,16 @@ def start(root):
     print("test servers ready: " + env)
 
 
+def read_env(path):
+    """The key=value pairs start() wrote."""
+    values = {}
+    with open(path) as f:
+        for line in f:
+            key, _, value = line.rstrip("\n").partition("=")
+            values[key] = value
+    return values
+
+
 def main():
     if len(sys.argv) != 3 or sys.argv[1] not in ("start", "stop"):
         print(__doc__)
