@@ -1,0 +1,49 @@
+// The dock loads and unloads the docklet module as docklets are added and removed: every cycle leaves
+// the dock's thread and process as they were (no handles of the module's runtime behind).
+#include <gtest/gtest.h>
+
+#include "process_census.h"
+#include "stand_in_dock.h"
+#include "test_paths.h"
+
+namespace {
+
+const std::string& ModulePath() {
+  static const std::string path = test_paths::DockletFolder() + "postwren.dll";
+  return path;
+}
+
+// One docklet's life as the dock runs it: load, create, show the first check, destroy, unload. The
+// check worker pins the module, so the cycle waits until the module is really gone.
+void AddAndRemoveDocklet(dockhost::StandInDock& dock) {
+  const dockhost::DockletModule* module = dock.LoadModule(ModulePath());
+  ASSERT_NE(module, nullptr);
+  dockhost::DockletSlot* slot = dock.AddDocklet(*module, nullptr, nullptr);
+  ASSERT_TRUE(dock.PumpUntil([&] { return dock.Recorder().Labels(slot->Window()).size() >= 2; }, 20000));
+  dock.RemoveDocklet(slot);
+  dock.UnloadModule(module);
+  ASSERT_TRUE(dock.PumpUntil([] { return GetModuleHandleA(ModulePath().c_str()) == nullptr; }, 10000));
+}
+
+TEST(ModuleCycles, LoadingAndUnloadingLeavesNoHandles) {
+  dockhost::StandInDock dock;
+  // The first cycle loads what stays for the process (the system's GDI+ and font state, the mail
+  // library, which pins itself).
+  AddAndRemoveDocklet(dock);
+  const int handles = process_census::Handles();
+  for (int cycle = 0; cycle < 4; ++cycle) AddAndRemoveDocklet(dock);
+  EXPECT_EQ(process_census::Handles(), handles);
+}
+
+TEST(ModuleCycles, LoadingAloneLeavesNoHandles) {
+  FreeLibrary(LoadLibraryA(ModulePath().c_str()));
+  const int handles = process_census::Handles();
+  for (int cycle = 0; cycle < 4; ++cycle) {
+    HMODULE module = LoadLibraryA(ModulePath().c_str());
+    ASSERT_NE(module, nullptr);
+    FreeLibrary(module);
+  }
+  EXPECT_EQ(process_census::Handles(), handles);
+}
+
+}  // namespace
