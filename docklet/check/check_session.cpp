@@ -1,6 +1,6 @@
 #include "check_session.h"
 
-#include <cstring>
+#include "check_worker.h"
 
 namespace {
 
@@ -46,22 +46,15 @@ DWORD WINAPI CheckSession::Run(void* parameter) {
 }
 
 void CheckSession::CheckAll() {
-  std::vector<char> lines(mail_library_api::kListBufferSize);
-  for (const AccountQuery& query : Queries()) {
-    if (Abandoned()) break;
-    std::memset(lines.data(), 0, lines.size());
-    int32_t result = checkMail_(query.host.c_str(), query.username.c_str(), query.password.c_str(), query.port,
-                                lines.data(), static_cast<int>(lines.size()));
-    lines.back() = '\0';
-    PostAnswer({query.accountId, result, lines});
-    Notify();
-  }
-  PostFinished();
-  Notify();
+  const MailCall check = [this](const AccountQuery& query, char* lines, int32_t linesSize) {
+    return checkMail_(query.host.c_str(), query.username.c_str(), query.password.c_str(), query.port, lines, linesSize);
+  };
+  RunChecks(
+      *this, check, [this] { return Notify(); }, mail_library_api::kListBufferSize);
 }
 
-void CheckSession::Notify() {
-  if (!Abandoned()) PostMessageA(notifyWindow_, notifyMessage_, 0, reinterpret_cast<LPARAM>(this));
+bool CheckSession::Notify() {
+  return PostMessageA(notifyWindow_, notifyMessage_, 0, reinterpret_cast<LPARAM>(this)) != FALSE;
 }
 
 void CheckSession::Abandon() {

@@ -33,7 +33,7 @@ class CheckSession : public CheckExchange {
                UINT notifyMessage);
   static DWORD WINAPI Run(void* parameter);
   void CheckAll();
-  void Notify();
+  bool Notify();
 
   const mail_library_api::CheckMailFn checkMail_;
   const HWND notifyWindow_;

@@ -1,0 +1,18 @@
+#include "check_worker.h"
+
+#include <algorithm>
+#include <vector>
+
+void RunChecks(CheckExchange& exchange, const MailCall& check, const Announce& announce, int32_t linesSize) {
+  std::vector<char> lines(static_cast<std::size_t>(linesSize > 0 ? linesSize : 1));
+  for (const AccountQuery& query : exchange.Queries()) {
+    if (exchange.Abandoned()) break;
+    std::fill(lines.begin(), lines.end(), '\0');
+    const int32_t result = check(query, lines.data(), static_cast<int32_t>(lines.size()));
+    lines.back() = '\0';
+    exchange.PostAnswer({query.accountId, result, lines});
+    if (!exchange.Abandoned() && !announce()) break;
+  }
+  exchange.PostFinished();
+  if (!exchange.Abandoned()) announce();
+}
