@@ -14,8 +14,9 @@ const std::string& ModulePath() {
 }
 
 // One docklet's life as the dock runs it: load, create, show the first check, destroy, unload. The
-// check worker pins the module, so the cycle waits until the module is really gone.
+// check worker pins the module, so the cycle waits until the module and its threads are really gone.
 void AddAndRemoveDocklet(dockhost::StandInDock& dock) {
+  const int threads = process_census::Threads();
   const dockhost::DockletModule* module = dock.LoadModule(ModulePath());
   ASSERT_NE(module, nullptr);
   dockhost::DockletSlot* slot = dock.AddDocklet(*module, nullptr, nullptr);
@@ -23,13 +24,15 @@ void AddAndRemoveDocklet(dockhost::StandInDock& dock) {
   dock.RemoveDocklet(slot);
   dock.UnloadModule(module);
   ASSERT_TRUE(dock.PumpUntil([] { return GetModuleHandleA(ModulePath().c_str()) == nullptr; }, 10000));
+  // The module is gone before its last thread has quite ended (FreeLibraryAndExitThread).
+  ASSERT_TRUE(dock.PumpUntil([&] { return process_census::Threads() <= threads; }, 10000));
 }
 
 TEST(ModuleCycles, LoadingAndUnloadingLeavesNoHandles) {
   dockhost::StandInDock dock;
-  // The first cycle loads what stays for the process (the system's GDI+ and font state, the mail
-  // library, which pins itself).
-  AddAndRemoveDocklet(dock);
+  // The first cycles load what stays for the process (the system's GDI+, font and sound state, and the mail library,
+  // which pins itself).
+  for (int cycle = 0; cycle < 2; ++cycle) AddAndRemoveDocklet(dock);
   const int handles = process_census::Handles();
   for (int cycle = 0; cycle < 4; ++cycle) AddAndRemoveDocklet(dock);
   EXPECT_EQ(process_census::Handles(), handles);
