@@ -77,9 +77,11 @@ TEST(Contract, StaleAndUnknownHandlesAreIgnored) {
   EXPECT_TRUE(WaitFor([&] { return capture.CountStreamsEqualTo(loopPcm) >= passes + 2; }))
       << "the repeating sound stopped";
   chimebox.Stop(playing);
+  // Stopping returns before the player has acted on it: the sound goes quiet soon after.
+  EXPECT_TRUE(WaitFor([&] { return StaysSame([&] { return capture.StreamCount(); }); }));
   const size_t streams = capture.StreamCount();
-  EXPECT_TRUE(StaysSame([&] { return capture.StreamCount(); }));
   chimebox.Stop(playing);
+  EXPECT_TRUE(StaysSame([&] { return capture.StreamCount(); }));
   EXPECT_EQ(capture.StreamCount(), streams);
 }
 
@@ -146,7 +148,8 @@ TEST(Contract, TwoLoadedCopiesAreIndependent) {
   })) << "a copy stopped the other's sound";
 
   first.Stop(a);
-  EXPECT_TRUE(StaysSame([&] { return static_cast<size_t>(capture.CountStreamsEqualTo(pcmA)); }));
+  EXPECT_TRUE(
+      WaitFor([&] { return StaysSame([&] { return static_cast<size_t>(capture.CountStreamsEqualTo(pcmA)); }); }));
   const int stillB = capture.CountStreamsEqualTo(pcmB);
   EXPECT_TRUE(WaitFor([&] { return capture.CountStreamsEqualTo(pcmB) >= stillB + 2; }));
   twin.Stop(b);
