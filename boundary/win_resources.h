@@ -29,6 +29,18 @@ struct DestroyWindowFn {
 struct LocalFreeFn {
   void operator()(HLOCAL memory) const noexcept { ::LocalFree(memory); }
 };
+// Local memory that held a secret (DPAPI's clear output): wiped, then freed.
+struct SecretLocal {
+  void* memory = nullptr;
+  SIZE_T size = 0;
+  bool operator==(const SecretLocal& other) const { return memory == other.memory; }
+};
+struct WipeAndLocalFreeFn {
+  void operator()(SecretLocal secret) const noexcept {
+    SecureZeroMemory(secret.memory, secret.size);
+    ::LocalFree(secret.memory);
+  }
+};
 
 using UniqueHandle = UniqueResource<HANDLE, CloseHandleFn>;          // threads, events, processes
 using UniqueFileHandle = UniqueResource<HANDLE, CloseFileHandleFn>;  // CreateFile results
@@ -37,6 +49,7 @@ using UniqueMenu = UniqueResource<HMENU, DestroyMenuFn>;
 using UniqueFont = UniqueResource<HFONT, DeleteObjectFn>;
 using UniqueBitmap = UniqueResource<HBITMAP, DeleteObjectFn>;
 using UniqueWindow = UniqueResource<HWND, DestroyWindowFn>;
-using UniqueLocal = UniqueResource<HLOCAL, LocalFreeFn>;
+using UniqueLocal = UniqueResource<HLOCAL, LocalFreeFn>;  // LocalAlloc, FormatMessage, DPAPI
+using UniqueSecretLocal = UniqueResource<SecretLocal, WipeAndLocalFreeFn>;
 
 }  // namespace win

@@ -1,9 +1,10 @@
 # add_project_test(NAME target [ARGS ...] [LABELS ...])
 # Registers one test executable with ctest. In the Windows build ctest runs it through the crosscompiling
-# emulator (wine) in the environment scripts/dev.sh prepares (prefix, display, wineserver).
+# emulator (scripts/wine-run.sh) inside the build's Wine session, which the fixture wine_session starts.
 function(add_project_test name target)
   cmake_parse_arguments(T "" "TIMEOUT" "ARGS;LABELS" ${ARGN})
   add_test(NAME ${name} COMMAND ${target} ${T_ARGS})
+  require_wine_session()
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()
@@ -69,4 +70,34 @@ function(check_module_imports target)
             -DALLOWED=${allowed} -DNO_WINPTHREADS=${no_winpthreads}
             -P ${PROJECT_SOURCE_DIR}/cmake/check_module_imports.cmake
     VERBATIM)
+endfunction()
+
+# The Wine session (prefix, Xvfb, wineserver) as a ctest fixture: every test of the Windows build
+# requires it, so `ctest -R name` alone starts and stops it around what it runs.
+if(WIN32)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/scripts/wine-run.sh ${CMAKE_BINARY_DIR})
+  add_test(NAME wine_session_start
+           COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/wine-session-fixture.sh start ${CMAKE_BINARY_DIR})
+  set_tests_properties(wine_session_start PROPERTIES FIXTURES_SETUP wine_session TIMEOUT 600 LABELS wine)
+  add_test(NAME wine_session_stop COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/wine-session-fixture.sh stop ${CMAKE_BINARY_DIR})
+  set_tests_properties(wine_session_stop PROPERTIES FIXTURES_CLEANUP wine_session TIMEOUT 60 LABELS wine)
+endif()
+
+# require_wine_session(): every test of the calling folder (those added so far and later) requires the
+# fixture wine_session. add_project_test calls it; folders that add Windows tests otherwise call it.
+function(require_wine_session)
+  get_property(deferred DIRECTORY PROPERTY WINE_SESSION_REQUIRED)
+  if(NOT WIN32 OR deferred)
+    return()
+  endif()
+  set_property(DIRECTORY PROPERTY WINE_SESSION_REQUIRED ON)
+  # At the end of the folder, after its own set_tests_properties calls, which would replace the list.
+  cmake_language(DEFER CALL require_wine_session_of_folder)
+endfunction()
+
+function(require_wine_session_of_folder)
+  get_property(tests DIRECTORY PROPERTY TESTS)
+  foreach(test ${tests})
+    set_property(TEST ${test} APPEND PROPERTY FIXTURES_REQUIRED wine_session)
+  endforeach()
 endfunction()

@@ -38,7 +38,7 @@ extern "C" {
 
 __declspec(dllexport) void __stdcall DockletSetLabel(HWND window, char* text) {
   std::string label = text ? text : "";
-  Record(HostCall::SetLabel, window, label);
+  Record(HostCall::kSetLabel, window, label);
   if (StandInDock* dock = StandInDock::Current())
     if (auto* slot = dock->SlotOf(window)) slot->SetLabel(label);
 }
@@ -47,7 +47,7 @@ __declspec(dllexport) void __stdcall DockletSetImage(HWND window, void* image, B
   StandInDock* dock = StandInDock::Current();
   int index = -1;
   if (dock && image) index = dock->Recorder().RecordImage(dockhost::ReadPixels(dockhost::NativeImageOf(image)));
-  HostEvent event{HostCall::SetImage, window, {}, hostOwnsImage, index};
+  HostEvent event{HostCall::kSetImage, window, {}, hostOwnsImage, index};
   if (image) {
     event.imageDestructor = dockhost::VirtualFunction(image, 0);
     event.imageClone = dockhost::VirtualFunction(image, 1);
@@ -68,7 +68,7 @@ __declspec(dllexport) void* __stdcall DockletLoadGDIPlusImage(char* path) {
     image = dock->imageLoader(requested);
   else if (!requested.empty())
     image = dockhost::LoadImageFile(dockhost::Widen(Resolve(requested)));
-  Record(HostCall::LoadImage, nullptr, requested, image ? 1 : 0);
+  Record(HostCall::kLoadImage, nullptr, requested, image ? 1 : 0);
   return image;
 }
 
@@ -85,18 +85,18 @@ __declspec(dllexport) BOOL __stdcall DockletBrowseForImage(HWND owner, char* pat
   dialog.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
   BOOL picked = GetOpenFileNameA(&dialog);
   if (picked && path) lstrcpynA(path, chosen, host_api::kPathBufferSize);
-  Record(HostCall::BrowseForImage, owner, picked ? chosen : "", picked ? 1 : 0);
+  Record(HostCall::kBrowseForImage, owner, picked ? chosen : "", picked ? 1 : 0);
   return picked ? 1 : 0;
 }
 
 __declspec(dllexport) void __stdcall DockletLockMouseEffect(HWND window, BOOL locked) {
-  Record(HostCall::LockMouseEffect, window, {}, locked ? 1 : 0);
+  Record(HostCall::kLockMouseEffect, window, {}, locked ? 1 : 0);
   if (StandInDock* dock = StandInDock::Current())
     if (auto* slot = dock->SlotOf(window)) slot->SetMouseEffectLocked(locked != FALSE);
 }
 
 __declspec(dllexport) void __stdcall DockletDoAttentionAnimation(HWND window) {
-  Record(HostCall::Attention, window);
+  Record(HostCall::kAttention, window);
   if (StandInDock* dock = StandInDock::Current())
     if (auto* slot = dock->SlotOf(window)) slot->StartAttentionAnimation();
 }
@@ -118,7 +118,7 @@ __declspec(dllexport) void __stdcall DockletGetRelativeFolder(HWND window, char*
     }
   }
   lstrcpynA(folder, result.c_str(), host_api::kPathBufferSize);
-  Record(HostCall::GetRelativeFolder, window, result);
+  Record(HostCall::kGetRelativeFolder, window, result);
 }
 
 }  // extern "C"

@@ -5,44 +5,29 @@
 #include "image_pixels.h"
 
 namespace dockhost {
-namespace {
-
-class Guard {
- public:
-  explicit Guard(CRITICAL_SECTION& section) : section_(section) { EnterCriticalSection(&section_); }
-  ~Guard() { LeaveCriticalSection(&section_); }
-
- private:
-  CRITICAL_SECTION& section_;
-};
-
-}  // namespace
 
 const char* HostCallName(HostCall call) {
   switch (call) {
-    case HostCall::SetLabel:
+    case HostCall::kSetLabel:
       return "DockletSetLabel";
-    case HostCall::SetImage:
+    case HostCall::kSetImage:
       return "DockletSetImage";
-    case HostCall::LoadImage:
+    case HostCall::kLoadImage:
       return "DockletLoadGDIPlusImage";
-    case HostCall::BrowseForImage:
+    case HostCall::kBrowseForImage:
       return "DockletBrowseForImage";
-    case HostCall::LockMouseEffect:
+    case HostCall::kLockMouseEffect:
       return "DockletLockMouseEffect";
-    case HostCall::Attention:
+    case HostCall::kAttention:
       return "DockletDoAttentionAnimation";
-    case HostCall::GetRelativeFolder:
+    case HostCall::kGetRelativeFolder:
       return "DockletGetRelativeFolder";
   }
   return "?";
 }
 
-HostRecorder::HostRecorder() { InitializeCriticalSection(&lock_); }
-HostRecorder::~HostRecorder() { DeleteCriticalSection(&lock_); }
-
 void HostRecorder::WriteTo(const std::string& folder) {
-  Guard guard(lock_);
+  ScopedLock lock(lock_);
   folder_ = folder;
   if (folder_.empty()) return;
   CreateDirectoryA(folder_.c_str(), nullptr);
@@ -51,13 +36,13 @@ void HostRecorder::WriteTo(const std::string& folder) {
 }
 
 void HostRecorder::Record(HostEvent event) {
-  Guard guard(lock_);
+  ScopedLock lock(lock_);
   events_.push_back(event);
   AppendToLog(events_.back());
 }
 
 int HostRecorder::RecordImage(RecordedImage image) {
-  Guard guard(lock_);
+  ScopedLock lock(lock_);
   int index = static_cast<int>(images_.size());
   if (!folder_.empty()) {
     char name[64];
@@ -73,19 +58,19 @@ void HostRecorder::AppendToLog(const HostEvent& event) {
   FILE* log = std::fopen((folder_ + "\\calls.log").c_str(), "ab");
   if (!log) return;
   std::fprintf(log, "%lu\t%s\t%p\t%d\t", GetTickCount(), HostCallName(event.call), static_cast<void*>(event.window),
-               event.call == HostCall::SetImage ? event.imageIndex : event.value);
+               event.call == HostCall::kSetImage ? event.imageIndex : event.value);
   std::fwrite(event.text.data(), 1, event.text.size(), log);
   std::fputc('\n', log);
   std::fclose(log);
 }
 
 std::vector<HostEvent> HostRecorder::Events() const {
-  Guard guard(lock_);
+  ScopedLock lock(lock_);
   return events_;
 }
 
 std::vector<HostEvent> HostRecorder::EventsOf(HostCall call, HWND window) const {
-  Guard guard(lock_);
+  ScopedLock lock(lock_);
   std::vector<HostEvent> matching;
   for (const HostEvent& event : events_)
     if (event.call == call && (!window || event.window == window)) matching.push_back(event);
@@ -94,35 +79,35 @@ std::vector<HostEvent> HostRecorder::EventsOf(HostCall call, HWND window) const 
 
 std::vector<std::string> HostRecorder::Labels(HWND window) const {
   std::vector<std::string> labels;
-  for (const HostEvent& event : EventsOf(HostCall::SetLabel, window)) labels.push_back(event.text);
+  for (const HostEvent& event : EventsOf(HostCall::kSetLabel, window)) labels.push_back(event.text);
   return labels;
 }
 
 RecordedImage HostRecorder::Image(int index) const {
-  Guard guard(lock_);
+  ScopedLock lock(lock_);
   return index >= 0 && index < static_cast<int>(images_.size()) ? images_[static_cast<size_t>(index)] : RecordedImage{};
 }
 
 std::vector<RecordedImage> HostRecorder::Images() const {
-  Guard guard(lock_);
+  ScopedLock lock(lock_);
   return images_;
 }
 
 RecordedImage HostRecorder::LastImage(HWND window) const {
-  Guard guard(lock_);
+  ScopedLock lock(lock_);
   for (auto it = events_.rbegin(); it != events_.rend(); ++it)
-    if (it->call == HostCall::SetImage && (!window || it->window == window) && it->imageIndex >= 0)
+    if (it->call == HostCall::kSetImage && (!window || it->window == window) && it->imageIndex >= 0)
       return images_[static_cast<size_t>(it->imageIndex)];
   return {};
 }
 
 int HostRecorder::ImageCount() const {
-  Guard guard(lock_);
+  ScopedLock lock(lock_);
   return static_cast<int>(images_.size());
 }
 
 void HostRecorder::Clear() {
-  Guard guard(lock_);
+  ScopedLock lock(lock_);
   events_.clear();
   images_.clear();
 }

@@ -7,9 +7,19 @@
 #include <string>
 #include <vector>
 
+#include "critical_section.h"
+
 namespace dockhost {
 
-enum class HostCall { SetLabel, SetImage, LoadImage, BrowseForImage, LockMouseEffect, Attention, GetRelativeFolder };
+enum class HostCall {
+  kSetLabel,
+  kSetImage,
+  kLoadImage,
+  kBrowseForImage,
+  kLockMouseEffect,
+  kAttention,
+  kGetRelativeFolder
+};
 
 const char* HostCallName(HostCall call);
 
@@ -41,7 +51,7 @@ class HostRecorder {
   void Record(HostEvent event);
   int RecordImage(RecordedImage image);  // returns its index
 
-  // Snapshots, safe to take from any thread while the docklet's threads record.
+  // Snapshots. The recorder locks, so a test's own thread may take them while the dock's thread records.
   std::vector<HostEvent> Events() const;
   std::vector<HostEvent> EventsOf(HostCall call, HWND window = nullptr) const;
   std::vector<std::string> Labels(HWND window = nullptr) const;
@@ -52,17 +62,16 @@ class HostRecorder {
   int ImageCount() const;
   void Clear();
 
-  HostRecorder();
-  ~HostRecorder();
+  HostRecorder() = default;
   HostRecorder(const HostRecorder&) = delete;
   HostRecorder& operator=(const HostRecorder&) = delete;
 
  private:
-  void AppendToLog(const HostEvent& event);
-  mutable CRITICAL_SECTION lock_;
-  std::vector<HostEvent> events_;
-  std::vector<RecordedImage> images_;
-  std::string folder_;
+  void AppendToLog(const HostEvent& event) REQUIRES(lock_);
+  mutable CriticalSection lock_;
+  std::vector<HostEvent> events_ GUARDED_BY(lock_);
+  std::vector<RecordedImage> images_ GUARDED_BY(lock_);
+  std::string folder_ GUARDED_BY(lock_);
 };
 
 }  // namespace dockhost

@@ -13,7 +13,7 @@ constexpr int kSlotWidth = 200;                 // wide enough for a label of a 
 constexpr UINT_PTR kAttentionTimerId = 0x7D01;  // the dock's own timer on the docklet window
 constexpr char kWindowClass[] = "StandInDockDocklet";
 
-StandInDock* g_currentDock = nullptr;  // the host functions are plain exports: they need to find the dock
+StandInDock* gCurrentDock = nullptr;  // the host functions are plain exports: they need to find the dock
 
 std::string ExeFolder() {
   char path[MAX_PATH] = {};
@@ -52,7 +52,7 @@ StandInDock::StandInDock() : ownFolder_(ExeFolder()) {
   input.GdiplusVersion = 1;
   gdip::GdiplusStartup(&gdiplusToken_, &input, nullptr);
   RegisterWindowClass();
-  g_currentDock = this;
+  gCurrentDock = this;
 }
 
 StandInDock::~StandInDock() {
@@ -60,11 +60,11 @@ StandInDock::~StandInDock() {
   for (auto& module : modules_)
     if (module->module) FreeLibrary(module->module);
   modules_.clear();
-  g_currentDock = nullptr;
+  gCurrentDock = nullptr;
   gdip::GdiplusShutdown(gdiplusToken_);
 }
 
-StandInDock* StandInDock::Current() { return g_currentDock; }
+StandInDock* StandInDock::Current() { return gCurrentDock; }
 
 const DockletModule* StandInDock::LoadModule(const std::string& modulePath) {
   for (auto& module : modules_)

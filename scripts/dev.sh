@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # One entry point for everything: installing what is missing, both builds, every test, the demo.
 #   scripts/dev.sh demo     the docklet in the stand-in dock against a demo mail server
-#   scripts/dev.sh test     every test of both builds
+#   scripts/dev.sh test     every test of both builds, and the format and naming checks
 #   scripts/dev.sh build    both builds
+#   scripts/dev.sh style    the format and naming checks alone
 #   scripts/dev.sh bench    the benchmarks
 #   scripts/dev.sh shell    a shell inside the Wine session of the Windows build
 set -euo pipefail
@@ -14,7 +15,7 @@ source "$root/scripts/wine-session.sh"
 deps() { bash "$root/scripts/install-deps.sh"; }
 
 build_windows() {
-  cmake -S "$root" -B "$build/windows" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  cmake -S "$root" -B "$build/windows" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_EXPORT_COMPILE_COMMANDS=ON \
     -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw-i686.cmake" >/dev/null
   cmake --build "$build/windows" -j "$jobs"
 }
@@ -22,7 +23,7 @@ build_windows() {
 # Native builds use clang so that the fuzz targets (libFuzzer) build alongside the tests.
 build_native() {
   local name=$1 sanitize=$2 fuzzers=$3
-  cmake -S "$root" -B "$build/$name" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  cmake -S "$root" -B "$build/$name" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_EXPORT_COMPILE_COMMANDS=ON \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DSANITIZE="$sanitize" -DBUILD_FUZZERS="$fuzzers" >/dev/null
   cmake --build "$build/$name" -j "$jobs"
@@ -34,14 +35,14 @@ build_all() {
   build_native native-tsan thread OFF
 }
 
+# The tests start and stop their own Wine session (the ctest fixture wine_session).
 run_windows_tests() {
-  wine_session_start "$build/windows"
-  trap wine_session_stop EXIT
-  local status=0
-  (cd "$build/windows" && ctest --output-on-failure -j "${TEST_JOBS:-4}" "$@") || status=$?
-  wine_session_stop
-  trap - EXIT
-  return $status
+  (cd "$build/windows" && ctest --output-on-failure -j "${TEST_JOBS:-4}" "$@")
+}
+
+# .clang-format and .clang-tidy over the tree, from the two builds' compile databases.
+run_style_check() {
+  JOBS=$jobs python3 "$root/scripts/style_check.py" "$build/windows" "$build/native-asan"
 }
 
 run_native_tests() {
@@ -59,11 +60,13 @@ case "${1:-help}" in
     deps
     build_all
     status=0
+    run_style_check || status=$?
     run_native_tests "$@" || status=$?
     run_windows_tests "$@" || status=$?
     exit $status
     ;;
   test-windows) shift; deps; build_windows; run_windows_tests "$@" ;;
+  style) deps; build_all; run_style_check ;;
   test-native) shift; deps; build_native native-asan address,undefined ON; build_native native-tsan thread OFF; run_native_tests "$@" ;;
   demo)
     shift
@@ -77,5 +80,5 @@ case "${1:-help}" in
     ;;
   bench) shift; deps; build_windows; wine_session_start "$build/windows"; trap wine_session_stop EXIT; bash "$root/bench/run.sh" "$build/windows" "$@" ;;
   shell) deps; build_windows; wine_session_start "$build/windows"; trap wine_session_stop EXIT; bash -i ;;
-  *) sed -n '2,8p' "$0" | sed 's/^# \{0,1\}//'; exit 2 ;;
+  *) sed -n '2,9p' "$0" | sed 's/^# \{0,1\}//'; exit 2 ;;
 esac

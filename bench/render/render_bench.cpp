@@ -14,8 +14,8 @@
 
 #include "gdiplus_census.h"
 #include "gdiplus_flat.h"
-#include "icon_composer_variants.h"
 #include "image_pixels.h"
+#include "test_paths.h"
 #include "instance.h"
 #include "msvc_image.h"
 
@@ -40,13 +40,7 @@ __declspec(dllexport) void* __stdcall DockletLoadGDIPlusImage(char* path) {
 
 namespace {
 
-std::string ImagesFolder() {
-  char path[MAX_PATH] = {};
-  GetModuleFileNameA(nullptr, path, MAX_PATH);
-  std::string folder = path;
-  folder.erase(folder.find_last_of("\\/") + 1);
-  return folder + RENDER_BENCH_IMAGES_FROM_EXE + "\\";
-}
+std::string ImagesFolder() { return test_paths::ExecutableFolder() + RENDER_BENCH_IMAGES_FROM_EXE + "\\"; }
 
 std::vector<uint32_t> ShownPixels() { return dockhost::ReadPixels(gShownIcon.Native()).argb; }
 
@@ -70,6 +64,15 @@ struct Result {
 };
 
 using Composition = void (*)(DockletInstance&, render::OverlayObjects);
+
+void StaticIcon(DockletInstance& instance, render::OverlayObjects overlay) {
+  render::ComposeStaticIcon(instance.hwndDocklet, instance.settings, TotalMessageCount(instance.accounts),
+                            instance.icon, overlay);
+}
+void AnimationFrame(DockletInstance& instance, render::OverlayObjects overlay) {
+  render::ComposeAnimationFrame(instance.hwndDocklet, instance.settings, TotalMessageCount(instance.accounts),
+                                instance.icon, overlay);
+}
 
 Result Measure(DockletInstance& instance, Composition compose, render::OverlayObjects overlay, int calls) {
   constexpr int kRounds = 7;
@@ -119,8 +122,8 @@ int main(int argc, char** argv) {
     auto instance = std::make_unique<DockletInstance>();
     CopyText(instance->settings.imageNoMail, (images + "web_postwren_1.png").c_str());
     CopyText(instance->settings.imageNewMail, (images + "web_postwren_2.png").c_str());
-    instance->animationImage.Reset(msvc_image::LoadFile(Widen(images + "mail_ani.png").c_str()));
-    if (!instance->animationImage) {
+    instance->icon.animationImage.Reset(msvc_image::LoadFile(Widen(images + "mail_ani.png").c_str()));
+    if (!instance->icon.animationImage) {
       std::fprintf(stderr, "no strip in %s\n", images.c_str());
       status = 1;
     } else {
@@ -130,14 +133,14 @@ int main(int argc, char** argv) {
       std::printf("%-44s %9s %9s %8s   %s\n", "composition", "median", "best", "objects", "GDI+ objects per call");
       using render::OverlayObjects;
       // Both kinds draw the same frame each round (the same number of calls from the same frame).
-      const Result frameFresh = Measure(*instance, render::ComposeAnimationFrame, OverlayObjects::Fresh, calls);
-      instance->animationFrame = 0;
-      const Result frameKept = Measure(*instance, render::ComposeAnimationFrame, OverlayObjects::Kept, calls);
-      const Result staticFresh = Measure(*instance, render::ComposeStaticIcon, OverlayObjects::Fresh, calls);
-      const Result staticKept = Measure(*instance, render::ComposeStaticIcon, OverlayObjects::Kept, calls);
+      const Result frameFresh = Measure(*instance, AnimationFrame, OverlayObjects::kFresh, calls);
+      instance->icon.animationFrame = 0;
+      const Result frameKept = Measure(*instance, AnimationFrame, OverlayObjects::kKept, calls);
+      const Result staticFresh = Measure(*instance, StaticIcon, OverlayObjects::kFresh, calls);
+      const Result staticKept = Measure(*instance, StaticIcon, OverlayObjects::kKept, calls);
       instance->accounts.clear();
-      instance->animationFrame = 0;
-      const Result frameBare = Measure(*instance, render::ComposeAnimationFrame, OverlayObjects::Kept, calls);
+      instance->icon.animationFrame = 0;
+      const Result frameBare = Measure(*instance, AnimationFrame, OverlayObjects::kKept, calls);
       Report("ComposeAnimationFrame, count 12, fresh", frameFresh);
       Report("ComposeAnimationFrame, count 12, kept", frameKept);
       Report("ComposeStaticIcon, count 12, fresh", staticFresh);

@@ -3,10 +3,7 @@
 #include "check_rules.h"
 #include "check_session.h"
 #include "host.h"
-#include "icon_composer.h"
 #include "instance.h"
-#include "notify_window.h"
-#include "previewer_refresh.h"
 
 namespace {
 
@@ -35,46 +32,9 @@ const AccountQuery* QueryOf(const std::vector<AccountQuery>& queries, uint32_t a
   return nullptr;
 }
 
-void AskToRefreshPreviewer(DockletInstance& instance) {
-  if (MessageBoxA(instance.previewerWindow, "There are new e-mails.\nDo you want to refresh?", "New e-mails",
-                  MB_YESNO | MB_ICONQUESTION) == IDYES)
-    RefreshPreviewer(instance);
-}
-
 void StartAnimation(DockletInstance& instance) {
-  {
-    ScopedLock lock(instance.animationLock);
-    instance.animationFrame = 0;
-  }
+  instance.icon.animationFrame = 0;
   SetTimer(instance.hwndDocklet, kAnimationTimerId, static_cast<UINT>(instance.settings.animationDelay), nullptr);
-}
-
-// The steps after the last answer. Returns false when the instance was destroyed meanwhile (only
-// possible while the refresh question is open) and must not be touched any more.
-bool FinishCheck(DockletInstance& instance, CheckSession& session) {
-  const int32_t total = TotalMessageCount(instance.accounts);
-  if (instance.newMailArrived && instance.previewerWindow) {
-    ++instance.nestedDispatch;
-    AskToRefreshPreviewer(instance);
-    --instance.nestedDispatch;
-    if (instance.destroyPending) return false;
-  }
-  const CheckConclusion conclusion =
-      ConcludeCheck(total, instance.newMailArrived, instance.settings, instance.labels, session.failedAccounts);
-  if (conclusion.startAnimation) StartAnimation(instance);
-  if (conclusion.attention) host::DoAttentionAnimation(instance.hwndDocklet);
-  if (instance.newMailArrived) host::SetLabel(instance.hwndDocklet, conclusion.newMailLabel.c_str());
-  if (conclusion.stopAnimation) KillTimer(instance.hwndDocklet, kAnimationTimerId);
-  if (conclusion.paintFirstFrame) {
-    {
-      ScopedLock lock(instance.animationLock);
-      instance.animationFrame = 0;
-    }
-    ComposeAnimationFrame(instance);
-  }
-  host::SetLabel(instance.hwndDocklet, conclusion.finalLabel.c_str());
-  if (conclusion.paintStatic) ComposeStaticIcon(instance);
-  return true;
 }
 
 }  // namespace
@@ -86,18 +46,18 @@ void StartCheck(DockletInstance& instance) {
   }
   if (instance.worker) return;  // dropped, not queued
   CheckSession* session = CheckSession::Start(QueriesFor(instance.accounts), instance.mailLibrary.checkMail,
-                                              instance.notifyWindow, kCheckProgressMessage);
+                                              instance.notifyWindow.get(), kCheckProgressMessage);
   if (!session) return;  // the next request tries again
   instance.worker = session;
   host::SetLabel(instance.hwndDocklet, instance.labels.checking);
   instance.newMailArrived = false;
 }
 
-void HandleCheckProgress(DockletInstance& instance) {
+bool TakeCheckAnswers(DockletInstance& instance) {
   CheckSession* session = instance.worker;
   // While the refresh question waits, the worker's remaining wake-ups arrive through the question's
   // own message loop: the check is already being concluded.
-  if (!session || session->concluding) return;
+  if (!session || session->concluding) return false;
   bool finished = false;
   for (AccountAnswer& answer : session->TakeAnswers(finished)) {
     const AccountQuery* query = QueryOf(session->Queries(), answer.accountId);
@@ -107,9 +67,25 @@ void HandleCheckProgress(DockletInstance& instance) {
     if (ApplyAccountAnswer(*account, answer.result, answer.lines.data(), answer.lines.size()))
       instance.newMailArrived = true;
   }
-  if (!finished) return;
-  session->concluding = true;
-  if (!FinishCheck(instance, *session)) return;
+  if (finished) session->concluding = true;
+  return finished;
+}
+
+void FinishCheck(DockletInstance& instance) {
+  CheckSession* session = instance.worker;
+  if (!session) return;
+  const CheckConclusion conclusion = ConcludeCheck(TotalMessageCount(instance.accounts), instance.newMailArrived,
+                                                   instance.settings, instance.labels, session->failedAccounts);
+  if (conclusion.startAnimation) StartAnimation(instance);
+  if (conclusion.attention) host::DoAttentionAnimation(instance.hwndDocklet);
+  if (instance.newMailArrived) host::SetLabel(instance.hwndDocklet, conclusion.newMailLabel.c_str());
+  if (conclusion.stopAnimation) KillTimer(instance.hwndDocklet, kAnimationTimerId);
+  if (conclusion.paintFirstFrame) {
+    instance.icon.animationFrame = 0;
+    ComposeAnimationFrame(instance);
+  }
+  host::SetLabel(instance.hwndDocklet, conclusion.finalLabel.c_str());
+  if (conclusion.paintStatic) ComposeStaticIcon(instance);
   instance.worker = nullptr;
   session->Abandon();
 }

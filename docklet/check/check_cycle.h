@@ -1,14 +1,22 @@
 // The check cycle on the user-interface thread: starting a check, taking its answers as they arrive,
 // and the new-mail actions and labels of a finished check.
 #pragma once
+#include <windows.h>
 
 struct DockletInstance;
 
 // Starts a check unless one runs; without the mail library's CheckMail only the error label is set.
 void StartCheck(DockletInstance& instance);
-// Takes the answers the worker queued (the instance's notify window calls this).
-void HandleCheckProgress(DockletInstance& instance);
+// Takes the answers the worker queued (the instance's notify window calls this). True once the last
+// answer is in: the check is then to be concluded with FinishCheck (after the refresh question, which
+// the caller asks).
+bool TakeCheckAnswers(DockletInstance& instance);
+// The steps after the last answer: the new-mail actions, the labels and the icon; the worker is let go.
+void FinishCheck(DockletInstance& instance);
 // The instance goes: a running worker is let go; its answers are discarded.
 void AbandonCheck(DockletInstance& instance);
 
 constexpr char kMailLibraryMissingLabel[] = "Couldn't load 'postwren.func' properly!";
+
+// What the worker posts to the instance's notify window after each answer.
+constexpr UINT kCheckProgressMessage = WM_APP + 0x31;

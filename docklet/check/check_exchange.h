@@ -7,11 +7,7 @@
 #include <string>
 #include <vector>
 
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <mutex>
-#endif
+#include "critical_section.h"
 
 struct AccountQuery {
   uint32_t accountId;
@@ -35,34 +31,27 @@ class CheckExchange {
   CheckExchange(const CheckExchange&) = delete;
   CheckExchange& operator=(const CheckExchange&) = delete;
 
-  // Fixed for the exchange's life, so any thread may read it.
+  // Fixed for the exchange's life, so either side may read it.
   const std::vector<AccountQuery>& Queries() const { return queries_; }
 
   // Worker side.
-  void PostAnswer(AccountAnswer answer);
-  void PostFinished();
+  void PostAnswer(AccountAnswer answer) EXCLUDES(lock_);
+  void PostFinished() EXCLUDES(lock_);
   bool Abandoned() const { return abandoned_.load(std::memory_order_acquire); }
 
   // User-interface side: the answers since the last call; `finished` once the worker is done and
   // every answer has been taken.
-  std::vector<AccountAnswer> TakeAnswers(bool& finished);
+  std::vector<AccountAnswer> TakeAnswers(bool& finished) EXCLUDES(lock_);
   void MarkAbandoned() { abandoned_.store(true, std::memory_order_release); }
 
   // Either side, once: the last one out deletes the exchange.
   void ReleaseReference();
 
  private:
-  void Lock();
-  void Unlock();
-
   std::vector<AccountQuery> queries_;
   std::atomic<int> references_{2};
   std::atomic<bool> abandoned_{false};
-#ifdef _WIN32
-  CRITICAL_SECTION lock_;
-#else
-  std::mutex lock_;
-#endif
-  std::vector<AccountAnswer> answers_;
-  bool finished_ = false;
+  CriticalSection lock_;
+  std::vector<AccountAnswer> answers_ GUARDED_BY(lock_);
+  bool finished_ GUARDED_BY(lock_) = false;
 };

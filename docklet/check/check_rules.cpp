@@ -4,12 +4,6 @@
 
 #include "label.h"
 
-int32_t TotalMessageCount(const std::vector<MailAccount>& accounts) {
-  uint32_t total = 0;
-  for (const MailAccount& account : accounts) total += static_cast<uint32_t>(account.messageCount);
-  return static_cast<int32_t>(total);
-}
-
 bool ApplyAccountAnswer(MailAccount& account, int32_t result, const char* lines, std::size_t linesSize) {
   if (result == kNoAnswer) return false;
   const int32_t previous = account.messageCount;

@@ -10,9 +10,6 @@
 // What the mail library answers when it could not check the account.
 constexpr int32_t kNoAnswer = -1;
 
-// The signed 32-bit sum of the accounts' counts (wrapping as a 32-bit register would).
-int32_t TotalMessageCount(const std::vector<MailAccount>& accounts);
-
 // Stores an answer in the account: the count and the display lines. A failed check (kNoAnswer)
 // leaves the account as it was, so a network failure reads neither as an empty mailbox nor, once the
 // server is back, as new mail. Returns true when the count rose.
@@ -26,6 +23,7 @@ struct CheckConclusion {
   bool paintFirstFrame = false;  // total 0 with the animation on: frame 0 again
   bool paintStatic = false;      // animation off: the static picture for the total
   std::string finalLabel;
+  bool operator==(const CheckConclusion&) const = default;
 };
 
 // What a finished check does after the refresh question (which only the caller can ask).

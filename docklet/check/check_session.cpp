@@ -1,5 +1,7 @@
 #include "check_session.h"
 
+#include <memory>
+
 #include "check_worker.h"
 
 namespace {
@@ -21,24 +23,19 @@ CheckSession::CheckSession(std::vector<AccountQuery> queries, mail_library_api::
 
 CheckSession* CheckSession::Start(std::vector<AccountQuery> queries, mail_library_api::CheckMailFn checkMail,
                                   HWND notifyWindow, UINT notifyMessage) {
-  auto* session = new CheckSession(std::move(queries), checkMail, notifyWindow, notifyMessage);
-  session->pinnedDocklet_ = PinModuleAt(reinterpret_cast<const void*>(&CheckSession::Run));
-  session->pinnedMailLibrary_ = PinModuleAt(reinterpret_cast<const void*>(checkMail));
-  session->thread_ = CreateThread(nullptr, 0, &CheckSession::Run, session, 0, nullptr);
-  if (!session->thread_) {
-    if (session->pinnedMailLibrary_) FreeLibrary(session->pinnedMailLibrary_);
-    if (session->pinnedDocklet_) FreeLibrary(session->pinnedDocklet_);
-    delete session;
-    return nullptr;
-  }
-  return session;
+  std::unique_ptr<CheckSession> session(new CheckSession(std::move(queries), checkMail, notifyWindow, notifyMessage));
+  session->pinnedDocklet_.reset(PinModuleAt(reinterpret_cast<const void*>(&CheckSession::Run)));
+  session->pinnedMailLibrary_.reset(PinModuleAt(reinterpret_cast<const void*>(checkMail)));
+  session->thread_.reset(CreateThread(nullptr, 0, &CheckSession::Run, session.get(), 0, nullptr));
+  if (!session->thread_) return nullptr;
+  return session.release();
 }
 
 DWORD WINAPI CheckSession::Run(void* parameter) {
   auto* session = static_cast<CheckSession*>(parameter);
   session->CheckAll();
-  HMODULE docklet = session->pinnedDocklet_;
-  if (session->pinnedMailLibrary_) FreeLibrary(session->pinnedMailLibrary_);
+  HMODULE docklet = session->pinnedDocklet_.release();
+  session->pinnedMailLibrary_.reset();
   session->ReleaseReference();
   // Leaves through the docklet module's last reference, which the dock may already have dropped.
   if (docklet) FreeLibraryAndExitThread(docklet, 0);
@@ -59,7 +56,6 @@ bool CheckSession::Notify() {
 
 void CheckSession::Abandon() {
   MarkAbandoned();
-  if (thread_) CloseHandle(thread_);
-  thread_ = nullptr;
+  thread_.reset();
   ReleaseReference();
 }

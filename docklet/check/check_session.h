@@ -10,6 +10,7 @@
 
 #include "check_exchange.h"
 #include "mail_library_api.h"
+#include "win_resources.h"
 
 class CheckSession : public CheckExchange {
  public:
@@ -38,7 +39,8 @@ class CheckSession : public CheckExchange {
   const mail_library_api::CheckMailFn checkMail_;
   const HWND notifyWindow_;
   const UINT notifyMessage_;
-  HANDLE thread_ = nullptr;
-  HMODULE pinnedDocklet_ = nullptr;
-  HMODULE pinnedMailLibrary_ = nullptr;
+  win::UniqueHandle thread_;
+  // The worker's own references: the docklet module is released by FreeLibraryAndExitThread.
+  win::UniqueModule pinnedDocklet_;
+  win::UniqueModule pinnedMailLibrary_;
 };

@@ -2,7 +2,7 @@
 #pragma once
 #include <cstdint>
 
-enum class SoundAction { None, Play, Stop };
+enum class SoundAction { kNone, kPlay, kStop };
 
 // Play: total above 0, new mail arrived, the library loaded, sound on and nothing playing.
 // Stop: total 0, no new mail, the library loaded, sound on and something playing.

@@ -1,6 +1,5 @@
 #include "sound_watch.h"
 
-#include "check_rules.h"
 #include "instance.h"
 #include "sound_rule.h"
 
@@ -10,15 +9,15 @@ void ApplySoundRule(DockletInstance* instance) {
   const int32_t total = TotalMessageCount(instance->accounts);
   switch (
       DecideSound(total, instance->newMailArrived, player.library.Loaded(), instance->settings.sound, player.playing)) {
-    case SoundAction::Play:
+    case SoundAction::kPlay:
       // The sound plays once per arrival; nothing repeats it.
       if (player.playSound) player.playing = player.playSound(instance->settings.soundFile, 0);
       break;
-    case SoundAction::Stop:
+    case SoundAction::kStop:
       if (player.stopSound) player.stopSound(player.playing);
       player.playing = 0;
       break;
-    case SoundAction::None:
+    case SoundAction::kNone:
       break;
   }
 }

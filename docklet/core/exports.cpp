@@ -1,26 +1,18 @@
 // The docklet's entry points, as the dock calls them (undecorated __stdcall names, postwren.def).
-// Nothing may throw across this boundary.
+// Nothing may throw across this boundary: every body runs in the export guard.
 #include <windows.h>
 
 #include <cstring>
 
 #include "dispatch.h"
 #include "dpapi_protector.h"
+#include "guarded.h"
 #include "instance.h"
 #include "lifecycle.h"
 #include "profile_store.h"
 #include "settings_file.h"
 
 namespace {
-
-template <typename Body>
-auto Guarded(Body body, decltype(body()) onFailure) noexcept -> decltype(body()) {
-  try {
-    return body();
-  } catch (...) {
-    return onFailure;
-  }
-}
 
 DockletInstance* AsInstance(void* data) { return static_cast<DockletInstance*>(data); }
 
@@ -29,16 +21,12 @@ DockletInstance* AsInstance(void* data) { return static_cast<DockletInstance*>(d
 extern "C" {
 
 void* __stdcall OnCreate(HWND window, HINSTANCE module, char* settingsFile, char* settingsSection) {
-  return Guarded([&]() -> void* { return CreateInstance(window, module, settingsFile, settingsSection); }, nullptr);
+  return Guarded("OnCreate", static_cast<void*>(nullptr),
+                 [&]() -> void* { return CreateInstance(window, module, settingsFile, settingsSection); });
 }
 
 void __stdcall OnDestroy(void* data, HWND) {
-  Guarded(
-      [&] {
-        DestroyInstance(AsInstance(data));
-        return 0;
-      },
-      0);
+  Guarded("OnDestroy", [&] { DestroyInstance(AsInstance(data)); });
 }
 
 void __stdcall OnGetInformation(char* name, char* author, int* version, char* notes) {
@@ -51,35 +39,21 @@ void __stdcall OnGetInformation(char* name, char* author, int* version, char* no
 void __stdcall OnSave(void* data, char* settingsFile, char* settingsSection, BOOL) {
   DockletInstance* instance = AsInstance(data);
   if (!instance || !settingsFile || !settingsSection) return;
-  Guarded(
-      [&] {
-        ProfileStore store(settingsFile, settingsSection);
-        DpapiProtector protector;
-        WriteSettings(store, protector, instance->settings, instance->labels, instance->accounts);
-        return 0;
-      },
-      0);
+  Guarded("OnSave", [&] {
+    ProfileStore store(settingsFile, settingsSection);
+    DpapiProtector protector;
+    WriteSettings(store, protector, instance->settings, instance->labels, instance->accounts);
+  });
 }
 
 LRESULT __stdcall OnProcessMessage(void* data, HWND, UINT message, WPARAM wParam, LPARAM) {
   if (DockletInstance* instance = AsInstance(data))
-    Guarded(
-        [&] {
-          DispatchWindowMessage(*instance, message, wParam);
-          return 0;
-        },
-        0);
+    Guarded("OnProcessMessage", [&] { DispatchWindowMessage(*instance, message, wParam); });
   return 0;
 }
 
 BOOL __stdcall OnLeftButtonClick(void* data, POINT*, SIZE*) {
-  if (DockletInstance* instance = AsInstance(data))
-    Guarded(
-        [&] {
-          HandleLeftClick(*instance);
-          return 0;
-        },
-        0);
+  if (DockletInstance* instance = AsInstance(data)) Guarded("OnLeftButtonClick", [&] { HandleLeftClick(*instance); });
   return TRUE;
 }
 

@@ -1,11 +1,11 @@
 #include "lifecycle.h"
 
 #include <cstring>
+#include <memory>
 
 #include "check_cycle.h"
 #include "dpapi_protector.h"
 #include "host.h"
-#include "icon_composer.h"
 #include "instance.h"
 #include "module_folder.h"
 #include "notify_window.h"
@@ -22,7 +22,9 @@ void DefaultImagePath(HWND docklet, char (&field)[kPathSize], const char* relati
 }  // namespace
 
 DockletInstance* CreateInstance(HWND window, HINSTANCE module, const char* settingsFile, const char* settingsSection) {
-  auto* instance = new DockletInstance();
+  // Owned here until everything is in place: a failure on the way (an exception, caught at the
+  // export) frees what was built.
+  auto instance = std::make_unique<DockletInstance>();
   instance->hwndDocklet = window;
   instance->hInstance = module;
 
@@ -41,21 +43,20 @@ DockletInstance* CreateInstance(HWND window, HINSTANCE module, const char* setti
     ReadSettings(store, protector, {instance->settings, instance->labels, instance->accounts, instance->nextAccountId});
   }
 
-  instance->animationImage.Reset(host::LoadGdiPlusImage(settings.animationFile));
+  instance->icon.animationImage.Reset(host::LoadGdiPlusImage(settings.animationFile));
 
   if (settings.animation) {
     ComposeAnimationFrame(*instance);
-    ScopedLock lock(instance->animationLock);
-    instance->animationFrame = 0;
+    instance->icon.animationFrame = 0;
   } else {
     ComposeStaticIcon(*instance);
   }
 
-  instance->notifyWindow = CreateNotifyWindow(*instance);
+  instance->notifyWindow.reset(CreateNotifyWindow(*instance));
+  StartCheck(*instance);  // a failure in it starts no worker
   SetTimer(window, kSoundWatchTimerId, 1000, nullptr);
   SetTimer(window, kCheckTimerId, instance->checkInterval, nullptr);
-  StartCheck(*instance);
-  return instance;
+  return instance.release();
 }
 
 void DestroyInstance(DockletInstance* instance) {
@@ -71,16 +72,9 @@ void DestroyInstance(DockletInstance* instance) {
   if (sound.playing && sound.stopSound) sound.stopSound(sound.playing);
   sound.playing = 0;
   sound.Release();
-  {
-    ScopedLock lock(instance->animationLock);
-    instance->animationImage.Reset();
-  }
-  DestroyNotifyWindow(instance->notifyWindow);
-  instance->notifyWindow = nullptr;
+  instance->icon.animationImage.Reset();
+  instance->notifyWindow.reset();
   if (instance->nestedDispatch == 0) FreeInstance(instance);
 }
 
-void FreeInstance(DockletInstance* instance) {
-  for (MailAccount& account : instance->accounts) SecureZeroMemory(account.password, sizeof account.password);
-  delete instance;
-}
+void FreeInstance(DockletInstance* instance) { delete instance; }

@@ -3,8 +3,29 @@
 #include "check_cycle.h"
 #include "instance.h"
 #include "lifecycle.h"
+#include "previewer_refresh.h"
 
 namespace {
+
+void AskToRefreshPreviewer(DockletInstance& instance) {
+  if (MessageBoxA(instance.previewerWindow, "There are new e-mails.\nDo you want to refresh?", "New e-mails",
+                  MB_YESNO | MB_ICONQUESTION) == IDYES)
+    RefreshPreviewer(instance);
+}
+
+// A wake-up from the worker: its answers so far, and after the last one the refresh question (while
+// a previewer is open and new mail arrived) and the check's conclusion. The question runs a nested
+// message loop, inside which the instance may be destroyed; it is then not touched any more.
+void HandleCheckProgress(DockletInstance& instance) {
+  if (!TakeCheckAnswers(instance)) return;
+  if (instance.newMailArrived && instance.previewerWindow) {
+    ++instance.nestedDispatch;
+    AskToRefreshPreviewer(instance);
+    --instance.nestedDispatch;
+    if (instance.destroyPending) return;
+  }
+  FinishCheck(instance);
+}
 
 LRESULT CALLBACK NotifyWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == kCheckProgressMessage) {
@@ -26,10 +47,4 @@ HWND CreateNotifyWindow(DockletInstance& instance) {
   SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&instance));
   SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&NotifyWindowProc));
   return window;
-}
-
-void DestroyNotifyWindow(HWND window) {
-  if (!window) return;
-  SetWindowLongPtrA(window, GWLP_USERDATA, 0);
-  DestroyWindow(window);
 }

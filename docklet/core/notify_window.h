@@ -5,9 +5,7 @@
 
 struct DockletInstance;
 
-constexpr UINT kCheckProgressMessage = WM_APP + 0x31;
-
 // A message-only window (a subclassed system "STATIC" window, so no class of this module stays
 // registered after it unloads) that forwards the check's messages to the instance.
+// Destroying it (DestroyWindow) is all it takes to end it: nothing reaches the instance afterwards.
 HWND CreateNotifyWindow(DockletInstance& instance);
-void DestroyNotifyWindow(HWND window);

@@ -1,12 +1,10 @@
 #include "count_overlay.h"
 
-#include "instance.h"
 #include "overlay_drawing.h"
 
-void DrawCountOverlay(const DockletInstance& instance, gdip::GpGraphics* graphics) {
-  const int32_t total = render::TotalMessageCount(instance.accounts);
+void DrawCountOverlay(const DockletSettings& settings, int32_t total, gdip::GpGraphics* graphics) {
   if (total <= 0) return;
-  render::OverlayDrawing(render::OverlayKeyOf(instance.settings, total)).Paint(graphics);
+  render::OverlayDrawing(render::OverlayKeyOf(settings, total)).Paint(graphics);
 }
 
 void DrawOutlinedText(gdip::GpGraphics* graphics, int32_t red, int32_t green, int32_t blue, int32_t alpha,

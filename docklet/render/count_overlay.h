@@ -3,14 +3,13 @@
 #include <cstdint>
 
 #include "gdiplus_flat.h"
+#include "settings.h"
 
-struct DockletInstance;
-
-// Paints the instance's total message count on `graphics` (a graphics object on an icon canvas), in
+// Paints the total message count on `graphics` (a graphics object on an icon canvas), in
 // alignment mode or coordinate mode as the settings say; nothing when the total is 0 or less. Every
 // GDI+ object it uses is created and deleted within the call. GDI+ failures (a font family that
 // isn't installed, say) leave the count out and are not reported.
-void DrawCountOverlay(const DockletInstance& instance, gdip::GpGraphics* graphics);
+void DrawCountOverlay(const DockletSettings& settings, int32_t total, gdip::GpGraphics* graphics);
 
 // Alignment mode's drawing: `text` (8-bit, system code page) laid out in `layoutRect` by the two
 // alignment codes, turned into a glyph path, filled in the colour and outlined in opaque black; with

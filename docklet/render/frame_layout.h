@@ -8,6 +8,7 @@ namespace render {
 struct StripGeometry {
   float frameEdge = 0.0f;   // side of one square frame: the bottom of the strip's bounds
   uint32_t frameCount = 0;  // whole frames in the strip's width; a narrower remainder never shows
+  bool operator==(const StripGeometry&) const = default;
 };
 
 // The geometry of a strip from its bounds (as the image reports them, usually 0, 0, width, height).
@@ -18,6 +19,7 @@ struct FrameSquare {
   float left = 0.0f;
   float top = 0.0f;
   float side = 0.0f;
+  bool operator==(const FrameSquare&) const = default;
 };
 FrameSquare SourceSquareOf(uint32_t frame, float frameEdge);
 

@@ -7,7 +7,6 @@
 
 #include "gdiplus_flat.h"
 #include "overlay_style.h"
-#include "sync.h"
 
 namespace render {
 
@@ -20,14 +19,13 @@ class OverlayCache {
   OverlayCache(const OverlayCache&) = delete;
   OverlayCache& operator=(const OverlayCache&) = delete;
 
-  // Paints the count for `settings` and `total` (nothing when the total is 0 or less). Safe from any
-  // thread: one composition at a time uses the kept objects.
+  // Paints the count for `settings` and `total` (nothing when the total is 0 or less). Like all
+  // painting, on the user-interface thread only.
   void Draw(const DockletSettings& settings, int32_t total, gdip::GpGraphics* graphics);
   // Deletes the kept objects.
   void Clear();
 
  private:
-  CriticalSection lock_;
   OverlayKey key_{};
   std::unique_ptr<OverlayDrawing> drawing_;
 };

@@ -5,12 +5,6 @@
 
 namespace render {
 
-int32_t TotalMessageCount(const std::vector<MailAccount>& accounts) {
-  uint32_t sum = 0;  // unsigned, so that an overflowing sum wraps instead of being undefined
-  for (const MailAccount& account : accounts) sum += static_cast<uint32_t>(account.messageCount);
-  return static_cast<int32_t>(sum);
-}
-
 uint32_t TextArgb(int32_t red, int32_t green, int32_t blue, int32_t alpha) {
   return ((static_cast<uint32_t>(alpha) & 0xFFu) << 24) | ((static_cast<uint32_t>(red) & 0xFFu) << 16) |
          ((static_cast<uint32_t>(green) & 0xFFu) << 8) | (static_cast<uint32_t>(blue) & 0xFFu);

@@ -4,14 +4,10 @@
 #pragma once
 #include <cstdint>
 #include <optional>
-#include <vector>
 
 #include "settings.h"
 
 namespace render {
-
-// The signed 32-bit sum of the accounts' message counts (wrapping, as 32-bit arithmetic does).
-int32_t TotalMessageCount(const std::vector<MailAccount>& accounts);
 
 // 0xAARRGGBB from the low 8 bits of each value.
 uint32_t TextArgb(int32_t red, int32_t green, int32_t blue, int32_t alpha);

@@ -3,22 +3,9 @@
 #include <windows.h>
 #include <wincrypt.h>
 
+#include "win_resources.h"
+
 namespace {
-
-// Frees a blob that DPAPI allocated, wiping it first when it held a secret.
-class LocalBlob {
- public:
-  explicit LocalBlob(bool secret) : secret_(secret) {}
-  ~LocalBlob() {
-    if (!blob.pbData) return;
-    if (secret_) SecureZeroMemory(blob.pbData, blob.cbData);
-    LocalFree(blob.pbData);
-  }
-  DATA_BLOB blob{};
-
- private:
-  bool secret_;
-};
 
 DATA_BLOB In(const std::string& bytes) {
   return {static_cast<DWORD>(bytes.size()), reinterpret_cast<BYTE*>(const_cast<char*>(bytes.data()))};
@@ -28,18 +15,20 @@ DATA_BLOB In(const std::string& bytes) {
 
 bool DpapiProtector::Protect(const std::string& clear, std::string& protectedBytes) {
   DATA_BLOB input = In(clear);
-  LocalBlob output(false);
-  if (!CryptProtectData(&input, L"mail account", nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &output.blob))
+  DATA_BLOB output{};
+  if (!CryptProtectData(&input, L"mail account", nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &output))
     return false;
-  protectedBytes.assign(reinterpret_cast<const char*>(output.blob.pbData), output.blob.cbData);
+  const win::UniqueLocal owned(output.pbData);
+  protectedBytes.assign(reinterpret_cast<const char*>(output.pbData), output.cbData);
   return true;
 }
 
 bool DpapiProtector::Unprotect(const std::string& protectedBytes, std::string& clear) {
   DATA_BLOB input = In(protectedBytes);
-  LocalBlob output(true);
-  if (!CryptUnprotectData(&input, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &output.blob))
-    return false;
-  clear.assign(reinterpret_cast<const char*>(output.blob.pbData), output.blob.cbData);
+  DATA_BLOB output{};
+  if (!CryptUnprotectData(&input, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &output)) return false;
+  // The clear password is wiped before its memory goes back, however this scope is left.
+  const win::UniqueSecretLocal owned({output.pbData, output.cbData});
+  clear.assign(reinterpret_cast<const char*>(output.pbData), output.cbData);
   return true;
 }

@@ -1,15 +1,6 @@
 #include "password_codec.h"
 
-#include <cstring>
-
-namespace {
-constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-
-int Sextet(char c) {
-  const char* at = c ? std::strchr(kAlphabet, c) : nullptr;
-  return at ? static_cast<int>(at - kAlphabet) : -1;
-}
-}  // namespace
+#include "base64.h"
 
 std::string ShiftPassword(const std::string& text, int amount) {
   std::string shifted = text;
@@ -17,51 +8,19 @@ std::string ShiftPassword(const std::string& text, int amount) {
   return shifted;
 }
 
-std::string Base64Encode(const std::string& bytes) {
-  std::string out;
-  out.reserve((bytes.size() + 2) / 3 * 4);
-  for (size_t i = 0; i < bytes.size(); i += 3) {
-    unsigned value = static_cast<unsigned char>(bytes[i]) << 16;
-    if (i + 1 < bytes.size()) value |= static_cast<unsigned char>(bytes[i + 1]) << 8;
-    if (i + 2 < bytes.size()) value |= static_cast<unsigned char>(bytes[i + 2]);
-    out += kAlphabet[(value >> 18) & 63];
-    out += kAlphabet[(value >> 12) & 63];
-    out += i + 1 < bytes.size() ? kAlphabet[(value >> 6) & 63] : '=';
-    out += i + 2 < bytes.size() ? kAlphabet[value & 63] : '=';
-  }
-  return out;
-}
-
-bool Base64Decode(const std::string& text, std::string& bytes) {
-  bytes.clear();
-  if (text.size() % 4 != 0) return false;
-  for (size_t i = 0; i < text.size(); i += 4) {
-    int s[4];
-    for (int k = 0; k < 4; ++k) s[k] = Sextet(text[i + k]);
-    bool last = i + 4 == text.size();
-    int padding = last ? (text[i + 3] == '=') + (text[i + 2] == '=') : 0;
-    if (s[0] < 0 || s[1] < 0 || (padding < 2 && s[2] < 0) || (padding < 1 && s[3] < 0)) return false;
-    if (padding == 1 && text[i + 2] == '=') return false;
-    unsigned value = (s[0] << 18) | (s[1] << 12) | ((padding < 2 ? s[2] : 0) << 6) | (padding < 1 ? s[3] : 0);
-    bytes += static_cast<char>((value >> 16) & 0xFF);
-    if (padding < 2) bytes += static_cast<char>((value >> 8) & 0xFF);
-    if (padding < 1) bytes += static_cast<char>(value & 0xFF);
-  }
-  return true;
-}
-
 std::string EncodeStoredPassword(const std::string& password, SecretProtector& protector) {
   if (password.empty()) return {};
   std::string protectedBytes;
   if (!protector.Protect(password, protectedBytes)) return {};
-  return kProtectedPrefix + Base64Encode(protectedBytes);
+  return kProtectedPrefix + base64::Encode(protectedBytes);
 }
 
 std::string DecodeStoredPassword(const std::string& stored, SecretProtector& protector) {
   const size_t prefixLength = sizeof kProtectedPrefix - 1;
   if (stored.compare(0, prefixLength, kProtectedPrefix) == 0) {
     std::string protectedBytes, clear;
-    if (Base64Decode(stored.substr(prefixLength), protectedBytes) && protector.Unprotect(protectedBytes, clear))
+    if (base64::Decode(std::string_view(stored).substr(prefixLength), protectedBytes) &&
+        protector.Unprotect(protectedBytes, clear))
       return clear;
     return {};
   }

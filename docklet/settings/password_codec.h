@@ -25,6 +25,3 @@ std::string EncodeStoredPassword(const std::string& password, SecretProtector& p
 std::string DecodeStoredPassword(const std::string& stored, SecretProtector& protector);
 
 std::string ShiftPassword(const std::string& text, int amount);
-std::string Base64Encode(const std::string& bytes);
-// False on characters outside the alphabet or a bad length.
-bool Base64Decode(const std::string& text, std::string& bytes);

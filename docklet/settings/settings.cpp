@@ -1,5 +1,7 @@
 #include "settings.h"
 
+#include "settings_table.h"
+
 #include <cstring>
 
 void CopyText(char* destination, std::size_t destinationSize, const char* source) {
@@ -9,39 +11,34 @@ void CopyText(char* destination, std::size_t destinationSize, const char* source
   destination[length] = '\0';
 }
 
-DockletSettings DefaultSettings() {
-  DockletSettings s{};
-  s.attention = true;
-  s.animation = true;
-  s.sound = false;
-  s.emailViewer = true;
-  s.launchApp = false;
-  s.animationDelay = 50;
-  s.animateOnce = false;
-  s.vAlign = 0;
-  s.hAlign = 0;
-  CopyText(s.fontName, "Arial");
-  s.textSize = 32;
-  s.shadow = 1;
-  s.red = 255;
-  s.green = 0;
-  s.blue = 0;
-  s.alpha = 255;
-  s.useCoords = false;
-  return s;
+namespace {
+
+template <typename Record, std::size_t N, std::size_t Rows>
+Record DefaultsOf(const SettingRow<Record, N> (&rows)[Rows]) {
+  Record record{};
+  for (const SettingRow<Record, N>& row : rows) {
+    if (row.text) CopyText(record.*row.text, row.textDefault);
+    if (row.number) record.*row.number = row.numberDefault;
+    if (row.boolean) record.*row.boolean = row.numberDefault != 0;
+  }
+  return record;
 }
 
-LabelSet DefaultLabels() {
-  LabelSet labels{};
-  CopyText(labels.noNewMail, "no new e-mails");
-  CopyText(labels.newMail, "{new} new e-mails");
-  CopyText(labels.checking, "Checking for new e-mails...");
-  return labels;
-}
+}  // namespace
+
+DockletSettings DefaultSettings() { return DefaultsOf(kSettingsRows); }
+
+LabelSet DefaultLabels() { return DefaultsOf(kLabelRows); }
 
 MailAccount NewMailAccount(uint32_t accountId) {
   MailAccount account{};
   account.accountId = accountId;
   account.port = kNewAccountPort;
   return account;
+}
+
+int32_t TotalMessageCount(const std::vector<MailAccount>& accounts) {
+  uint32_t sum = 0;  // unsigned, so that an overflowing sum wraps instead of being undefined
+  for (const MailAccount& account : accounts) sum += static_cast<uint32_t>(account.messageCount);
+  return static_cast<int32_t>(sum);
 }

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 constexpr std::size_t kPathSize = 260;    // 259 characters and the terminator
 constexpr std::size_t kFieldSize = 1024;  // account fields and label templates: 1023 characters
@@ -14,6 +15,7 @@ struct LabelSet {
   char noNewMail[kFieldSize];
   char newMail[kFieldSize];
   char checking[kFieldSize];
+  bool operator==(const LabelSet&) const = default;
 };
 
 struct MailAccount {
@@ -27,6 +29,7 @@ struct MailAccount {
   int32_t port;
   int32_t messageCount;
   char headerList[kHeaderListSize];
+  bool operator==(const MailAccount&) const = default;
 };
 
 struct DockletSettings {
@@ -59,6 +62,7 @@ struct DockletSettings {
   int32_t previewerTop;
   int32_t previewerWidth;
   int32_t previewerHeight;
+  bool operator==(const DockletSettings&) const = default;
 };
 
 // Defaults of a new instance: animation and the previewer on, attention on, sound and launching off,
@@ -68,6 +72,9 @@ DockletSettings DefaultSettings();
 LabelSet DefaultLabels();
 // A fresh account: empty texts, port 110, no messages. `accountId` is the caller's to assign.
 MailAccount NewMailAccount(uint32_t accountId);
+
+// The signed 32-bit sum of the accounts' message counts (wrapping, as 32-bit arithmetic does).
+int32_t TotalMessageCount(const std::vector<MailAccount>& accounts);
 
 // Copies text into a fixed buffer, cutting it to fit and always terminating it.
 void CopyText(char* destination, std::size_t destinationSize, const char* source);

@@ -74,10 +74,10 @@ class CheckCycle : public DockFixture {
     return std::vector<std::string>(all.begin() + static_cast<std::ptrdiff_t>(std::min(from, all.size())), all.end());
   }
   size_t Attentions(dockhost::DockletSlot* slot) const {
-    return dock_->Recorder().EventsOf(dockhost::HostCall::Attention, slot->Window()).size();
+    return dock_->Recorder().EventsOf(dockhost::HostCall::kAttention, slot->Window()).size();
   }
   size_t Images(dockhost::DockletSlot* slot) const {
-    return dock_->Recorder().EventsOf(dockhost::HostCall::SetImage, slot->Window()).size();
+    return dock_->Recorder().EventsOf(dockhost::HostCall::kSetImage, slot->Window()).size();
   }
 
   test_servers::Servers servers_;

@@ -15,13 +15,13 @@ TEST_F(Dispatch, TimersOtherThanTheDockletsOwnChangeNothing) {
   auto* slot = AddDocklet();
   ASSERT_TRUE(WaitForLabels(slot, 2));
   const size_t events = dock_->Recorder().Events().size();
-  const uint32_t frame = InstanceOf(slot).animationFrame;
+  const uint32_t frame = InstanceOf(slot).icon.animationFrame;
   for (UINT_PTR id : {UINT_PTR{0}, UINT_PTR{1}, UINT_PTR{20195}, UINT_PTR{30302}, UINT_PTR{65431}, UINT_PTR{65433}})
     Tick(slot, id);
   SendMessageA(slot->Window(), WM_USER + 5, 20196, 0);  // not a timer: ignored
   dock_->PumpFor(50);
   EXPECT_EQ(dock_->Recorder().Events().size(), events);
-  EXPECT_EQ(InstanceOf(slot).animationFrame, frame);
+  EXPECT_EQ(InstanceOf(slot).icon.animationFrame, frame);
 }
 
 TEST_F(Dispatch, CheckTimerAndAnimationTimerDoTheirWork) {

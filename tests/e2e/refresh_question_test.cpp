@@ -57,7 +57,7 @@ class FakePreviewer {
 // Waits on a thread of its own for the question box, then answers it.
 class QuestionAnswerer {
  public:
-  enum class Answer { Yes, No };
+  enum class Answer { kYes, kNo };
   explicit QuestionAnswerer(Answer answer, std::function<void()> beforeAnswer = {})
       : answer_(answer), beforeAnswer_(std::move(beforeAnswer)) {
     thread_ = CreateThread(nullptr, 0, &QuestionAnswerer::Run, this, 0, nullptr);
@@ -81,7 +81,7 @@ class QuestionAnswerer {
         Sleep(300);  // the dock's loop goes on meanwhile
         if (self->beforeAnswer_) self->beforeAnswer_();
         // Answered as a user would, until the box has gone.
-        const int button = self->answer_ == Answer::Yes ? IDYES : IDNO;
+        const int button = self->answer_ == Answer::kYes ? IDYES : IDNO;
         for (int tries = 0; tries < 50 && IsWindow(box); ++tries) {
           PostMessageA(GetDlgItem(box, button), BM_CLICK, 0, 0);
           Sleep(200);
@@ -117,6 +117,7 @@ class RefreshQuestion : public DockFixture {
     InstanceOf(slot_).previewerWindow = previewer_.Window();
   }
 
+ protected:
   test_servers::Servers servers_;
   std::string settings_;
   dockhost::DockletSlot* slot_ = nullptr;
@@ -125,7 +126,7 @@ class RefreshQuestion : public DockFixture {
 
 TEST_F(RefreshQuestion, YesRefillsThePreviewerAfterwardsTheNewMailActionsFollow) {
   std::vector<std::string> labelsWhileAsking;
-  QuestionAnswerer answerer(QuestionAnswerer::Answer::Yes, [&] { labelsWhileAsking = Labels(slot_); });
+  QuestionAnswerer answerer(QuestionAnswerer::Answer::kYes, [&] { labelsWhileAsking = Labels(slot_); });
   Tick(slot_, kCheckTimerId);
   ASSERT_TRUE(WaitForLabels(slot_, 5));
   EXPECT_TRUE(answerer.Seen());
@@ -141,7 +142,7 @@ TEST_F(RefreshQuestion, YesRefillsThePreviewerAfterwardsTheNewMailActionsFollow)
 }
 
 TEST_F(RefreshQuestion, NoLeavesThePreviewerAsItWas) {
-  QuestionAnswerer answerer(QuestionAnswerer::Answer::No);
+  QuestionAnswerer answerer(QuestionAnswerer::Answer::kNo);
   Tick(slot_, kCheckTimerId);
   ASSERT_TRUE(WaitForLabels(slot_, 5));
   EXPECT_TRUE(answerer.Seen());
@@ -156,7 +157,7 @@ TEST_F(RefreshQuestion, TheDockMayDestroyTheDockletWhileTheQuestionWaits) {
   // The dock destroys the docklet from inside the question's message loop, as on a timer of its own.
   constexpr UINT kDestroyNow = WM_APP + 77;
   HWND previewer = previewer_.Window();
-  static RefreshQuestion* self;
+  static decltype(this) self;
   self = this;
   auto procedure = [](HWND window, UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
     if (message == kDestroyNow) {
@@ -170,7 +171,7 @@ TEST_F(RefreshQuestion, TheDockMayDestroyTheDockletWhileTheQuestionWaits) {
       reinterpret_cast<WNDPROC>(SetWindowLongPtrA(previewer, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(+procedure)));
   const HWND docklet = slot_->Window();
   {
-    QuestionAnswerer answerer(QuestionAnswerer::Answer::No, [&] { SendMessageA(previewer, kDestroyNow, 0, 0); });
+    QuestionAnswerer answerer(QuestionAnswerer::Answer::kNo, [&] { SendMessageA(previewer, kDestroyNow, 0, 0); });
     Tick(slot_, kCheckTimerId);
     ASSERT_TRUE(dock_->PumpUntil([&] { return slot_ == nullptr; }, 15000));
     dock_->PumpFor(500);

@@ -81,26 +81,37 @@ TEST_F(CountOverlay, ShadowIsABlackCopyTwoPixelsRightAndDown) {
 }
 
 TEST_F(CountOverlay, AlignmentCodesPlaceTheCount) {
-  enum Band { Near, Middle, Far };
-  auto band = [](double centre) { return centre < 40 ? Near : centre > 88 ? Far : Middle; };
-  struct Case {
-    int32_t vAlign, hAlign;
+  enum Band { kNear, kMiddle, kFar };
+  auto band = [](double centre) { return centre < 40 ? kNear : centre > 88 ? kFar : kMiddle; };
+  struct Placement {
     Band vertical, horizontal;
+    bool operator==(const Placement&) const = default;
+  };
+  struct Case {
+    const char* name;
+    int32_t vAlign, hAlign;
+    Placement expected;
   };
   const Case cases[] = {
-      {0, 0, Middle, Middle}, {1, 2, Near, Far},    {2, 1, Far, Near},   {2, 2, Far, Far},
-      {1, 0, Near, Middle},   {0, 2, Middle, Far},  {5, -1, Near, Near},  // unknown codes: near edges
-      {-1, 0, Near, Middle},  {0, 3, Middle, Near},
+      {.name = "centred", .vAlign = 0, .hAlign = 0, .expected = {kMiddle, kMiddle}},
+      {.name = "top right", .vAlign = 1, .hAlign = 2, .expected = {kNear, kFar}},
+      {.name = "bottom left", .vAlign = 2, .hAlign = 1, .expected = {kFar, kNear}},
+      {.name = "bottom right", .vAlign = 2, .hAlign = 2, .expected = {kFar, kFar}},
+      {.name = "top centre", .vAlign = 1, .hAlign = 0, .expected = {kNear, kMiddle}},
+      {.name = "centre right", .vAlign = 0, .hAlign = 2, .expected = {kMiddle, kFar}},
+      {.name = "unknown codes: near edges", .vAlign = 5, .hAlign = -1, .expected = {kNear, kNear}},
+      {.name = "unknown vertical code", .vAlign = -1, .hAlign = 0, .expected = {kNear, kMiddle}},
+      {.name = "unknown horizontal code", .vAlign = 0, .hAlign = 3, .expected = {kMiddle, kNear}},
   };
   SetCounts({7});
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "vAlign " << c.vAlign << ", hAlign " << c.hAlign);
+    SCOPED_TRACE(c.name);
     Settings().vAlign = c.vAlign;
     Settings().hAlign = c.hAlign;
     const PixelArea red = AreaOf(StaticIcon(), IsRed);
     ASSERT_FALSE(red.Empty());
-    EXPECT_EQ(band(red.CentreY()), c.vertical) << red.CentreY();
-    EXPECT_EQ(band(red.CentreX()), c.horizontal) << red.CentreX();
+    const Placement placed = {band(red.CentreY()), band(red.CentreX())};
+    EXPECT_TRUE(placed == c.expected) << "centre at " << red.CentreX() << "," << red.CentreY();
   }
 }
 

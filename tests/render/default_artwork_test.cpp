@@ -5,19 +5,14 @@
 #include <cstdlib>
 
 #include "image_pixels.h"
+#include "test_paths.h"
 #include "render_fixture.h"
 
 namespace render_test {
 namespace {
 
 // The docklet folder's images/, relative to this executable (given by the build).
-std::string ImagesFolder() {
-  char path[MAX_PATH] = {};
-  GetModuleFileNameA(nullptr, path, MAX_PATH);
-  std::string folder = path;
-  folder.erase(folder.find_last_of("\\/") + 1);
-  return folder + RENDER_TEST_IMAGES_FROM_EXE + "\\";
-}
+std::string ImagesFolder() { return test_paths::ExecutableFolder() + RENDER_TEST_IMAGES_FROM_EXE + "\\"; }
 
 RecordedImage Load(const std::string& name) {
   msvc_image::Owned image(msvc_image::LoadFile(dockhost::Widen(ImagesFolder() + name).c_str()));

@@ -7,47 +7,65 @@
 #include <limits>
 #include <vector>
 
+namespace render {
+void PrintTo(const StripGeometry& g, std::ostream* out) {
+  *out << "{edge " << g.frameEdge << ", " << g.frameCount << " frames}";
+}
+void PrintTo(const FrameSquare& q, std::ostream* out) {
+  *out << "{" << q.left << ", " << q.top << ", side " << q.side << "}";
+}
+}  // namespace render
+
 namespace {
 
 using render::NextFrameStep;
 using render::StripGeometryFromBounds;
 
-struct GeometryCase {
-  float x, y, width, height;
-  float frameEdge;
-  uint32_t frameCount;
-};
-
 TEST(StripGeometry, FromBounds) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const float inf = std::numeric_limits<float>::infinity();
-  const GeometryCase cases[] = {
-      {0, 0, 320, 64, 64, 5},                            // five whole frames
-      {0, 0, 330, 64, 64, 5},                            // a remainder narrower than a frame never shows
-      {0, 0, 2048, 128, 128, 16},                        // the default strip
-      {0, 0, 128, 128, 128, 1},                          // a single square picture
-      {0, 0, 64, 128, 128, 0},                           // narrower than high: no whole frame
-      {10, 0, 118, 64, 64, 2},                           // edges are the bounds' right and bottom, not width and height
-      {0, 16, 320, 48, 64, 5},    {0, 0, 320, 0, 0, 0},  // degenerate bounds give no frames instead of a division by
-                                                         // zero
-      {0, 0, 0, 64, 64, 0},       {0, 0, nan, 64, 64, 0}, {0, 0, inf, 1, 1, UINT32_MAX},
+  struct Case {
+    const char* name;
+    float x, y, width, height;
+    render::StripGeometry expected;
   };
-  for (const GeometryCase& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.x << "," << c.y << " " << c.width << "x" << c.height);
-    const render::StripGeometry geometry = StripGeometryFromBounds(c.x, c.y, c.width, c.height);
-    EXPECT_EQ(geometry.frameEdge, c.frameEdge);
-    EXPECT_EQ(geometry.frameCount, c.frameCount);
-  }
+  const Case cases[] = {
+      {.name = "five whole frames", .width = 320, .height = 64, .expected = {.frameEdge = 64, .frameCount = 5}},
+      {.name = "a remainder narrower than a frame never shows",
+       .width = 330,
+       .height = 64,
+       .expected = {.frameEdge = 64, .frameCount = 5}},
+      {.name = "the default strip", .width = 2048, .height = 128, .expected = {.frameEdge = 128, .frameCount = 16}},
+      {.name = "a single square picture", .width = 128, .height = 128, .expected = {.frameEdge = 128, .frameCount = 1}},
+      {.name = "narrower than high: no whole frame",
+       .width = 64,
+       .height = 128,
+       .expected = {.frameEdge = 128, .frameCount = 0}},
+      {.name = "edges are the bounds' right and bottom, not width and height",
+       .x = 10,
+       .width = 118,
+       .height = 64,
+       .expected = {.frameEdge = 64, .frameCount = 2}},
+      {.name = "a top offset counts into the edge",
+       .y = 16,
+       .width = 320,
+       .height = 48,
+       .expected = {.frameEdge = 64, .frameCount = 5}},
+      {.name = "no height: no frames instead of a division by zero", .width = 320, .height = 0, .expected = {}},
+      {.name = "no width", .width = 0, .height = 64, .expected = {.frameEdge = 64, .frameCount = 0}},
+      {.name = "a width that is not a number", .width = nan, .height = 64, .expected = {.frameEdge = 64}},
+      {.name = "an endless width is clamped",
+       .width = inf,
+       .height = 1,
+       .expected = {.frameEdge = 1, .frameCount = UINT32_MAX}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(StripGeometryFromBounds(c.x, c.y, c.width, c.height), c.expected) << c.name;
 }
 
 TEST(StripGeometry, SourceSquaresStepByOneEdge) {
-  const float lefts[] = {0, 64, 128, 192, 256};
-  for (uint32_t frame = 0; frame < 5; ++frame) {
-    const render::FrameSquare square = render::SourceSquareOf(frame, 64.0f);
-    EXPECT_EQ(square.left, lefts[frame]);
-    EXPECT_EQ(square.top, 0.0f);
-    EXPECT_EQ(square.side, 64.0f);
-  }
+  for (uint32_t frame = 0; frame < 5; ++frame)
+    EXPECT_EQ(render::SourceSquareOf(frame, 64.0f), (render::FrameSquare{.left = 64.0f * frame, .side = 64.0f}))
+        << "frame " << frame;
 }
 
 // Runs `ticks` animation ticks from `start` and lists the frames drawn (-1 for a tick that stopped

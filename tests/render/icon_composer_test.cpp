@@ -34,14 +34,8 @@ RecordedImage PatternPicture() {
 class IconComposer : public RenderTest {
  protected:
   DockletSettings& Settings() { return Instance().settings; }
-  uint32_t Frame() {
-    ScopedLock lock(Instance().animationLock);
-    return Instance().animationFrame;
-  }
-  void SetFrame(uint32_t frame) {
-    ScopedLock lock(Instance().animationLock);
-    Instance().animationFrame = frame;
-  }
+  uint32_t Frame() { return Instance().icon.animationFrame; }
+  void SetFrame(uint32_t frame) { Instance().icon.animationFrame = frame; }
   // Whether the animation timer was still set; it is set again afterwards when it was.
   bool TimerWasRunning() {
     if (!KillTimer(Window(), kAnimationTimerId)) return false;
@@ -60,11 +54,11 @@ TEST_F(IconComposer, StaticIconShowsThePictureForTheTotalAndBareWhenThereIsNoCou
     SetCounts(counts);
     SCOPED_TRACE(testing::Message() << Instance().accounts.size() << " accounts");
     EXPECT_EQ(StaticIcon().argb, pattern.argb) << "exactly the picture";
-    EXPECT_EQ(Recorder().EventsOf(dockhost::HostCall::LoadImage).back().text, Settings().imageNoMail);
+    EXPECT_EQ(Recorder().EventsOf(dockhost::HostCall::kLoadImage).back().text, Settings().imageNoMail);
   }
   SetCounts({1, 2});
   const RecordedImage newMail = StaticIcon();
-  EXPECT_EQ(Recorder().EventsOf(dockhost::HostCall::LoadImage).back().text, Settings().imageNewMail);
+  EXPECT_EQ(Recorder().EventsOf(dockhost::HostCall::kLoadImage).back().text, Settings().imageNewMail);
   EXPECT_GT(AreaOfColour(newMail, kOpaqueRed).count, 0) << "the count is drawn";
   EXPECT_GT(AreaOfColour(newMail, kOpaqueWhite).count, 128 * 100) << "over the new-mail picture";
 }

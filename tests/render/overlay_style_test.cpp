@@ -10,24 +10,6 @@
 
 namespace {
 
-std::vector<MailAccount> AccountsWith(std::initializer_list<int32_t> counts) {
-  std::vector<MailAccount> accounts;
-  uint32_t id = 1;
-  for (int32_t count : counts) {
-    accounts.push_back(NewMailAccount(id++));
-    accounts.back().messageCount = count;
-  }
-  return accounts;
-}
-
-TEST(OverlayStyle, TotalIsTheWrappingSumOfTheCounts) {
-  EXPECT_EQ(render::TotalMessageCount({}), 0);
-  EXPECT_EQ(render::TotalMessageCount(AccountsWith({3, 0, 4})), 7);
-  EXPECT_EQ(render::TotalMessageCount(AccountsWith({5, -5})), 0);
-  EXPECT_EQ(render::TotalMessageCount(AccountsWith({-2})), -2);
-  EXPECT_EQ(render::TotalMessageCount(AccountsWith({INT32_MAX, 1})), INT32_MIN);
-}
-
 TEST(OverlayStyle, ColoursTakeTheLowEightBits) {
   EXPECT_EQ(render::TextArgb(255, 0, 0, 255), 0xFFFF0000u);  // the default: opaque red
   EXPECT_EQ(render::TextArgb(256, 0, 0, 255), 0xFF000000u);

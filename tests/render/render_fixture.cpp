@@ -117,15 +117,14 @@ void RenderTest::SetCounts(std::initializer_list<int32_t> counts) {
 }
 
 void RenderTest::LoadStrip(const std::string& path) {
-  ScopedLock lock(instance_->animationLock);
-  instance_->animationImage.Reset(msvc_image::LoadFile(dockhost::Widen(path).c_str()));
-  instance_->animationFrame = 0;
-  EXPECT_TRUE(instance_->animationImage) << path;
+  instance_->icon.animationImage.Reset(msvc_image::LoadFile(dockhost::Widen(path).c_str()));
+  instance_->icon.animationFrame = 0;
+  EXPECT_TRUE(instance_->icon.animationImage) << path;
 }
 
 std::vector<RecordedImage> RenderTest::HandedImages() {
   std::vector<RecordedImage> images;
-  for (const dockhost::HostEvent& event : Recorder().EventsOf(dockhost::HostCall::SetImage, window_)) {
+  for (const dockhost::HostEvent& event : Recorder().EventsOf(dockhost::HostCall::kSetImage, window_)) {
     EXPECT_EQ(event.value, 1) << "the dock owns every canvas";
     images.push_back(Recorder().Image(event.imageIndex));
   }

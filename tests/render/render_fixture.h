@@ -52,6 +52,17 @@ PixelArea AreaNotOf(const RecordedImage& image, uint32_t background);
 // True when every pixel of the image has this colour.
 bool IsUniform(const RecordedImage& image, uint32_t argb);
 
+// The two compositions for a record's window, settings and total, with a choice of overlay objects
+// (the record's own wrappers always keep them).
+inline void ComposeStatic(DockletInstance& instance, render::OverlayObjects overlay) {
+  render::ComposeStaticIcon(instance.hwndDocklet, instance.settings, TotalMessageCount(instance.accounts),
+                            instance.icon, overlay);
+}
+inline void ComposeFrame(DockletInstance& instance, render::OverlayObjects overlay) {
+  render::ComposeAnimationFrame(instance.hwndDocklet, instance.settings, TotalMessageCount(instance.accounts),
+                                instance.icon, overlay);
+}
+
 class RenderTest : public testing::Test {
  protected:
   RenderTest();

@@ -1,17 +1,13 @@
 // What the compositions leave behind and share: every GDI+ object they create is deleted on every
 // path, the kept overlay objects draw exactly what fresh ones draw and follow every settings change,
-// and compositions from several threads never draw from a strip that is being replaced.
+// and a strip replaced between two ticks is drawn from its first frame.
 #include <windows.h>
 
-#include <process.h>
-
-#include <atomic>
 #include <vector>
 
 #include "gdiplus_census.h"
 #include "image_pixels.h"
 #include "icon_composer.h"
-#include "icon_composer_variants.h"
 #include "render_fixture.h"
 
 namespace render_test {
@@ -50,20 +46,80 @@ TEST_F(RenderResources, NoPathLeavesAGdiPlusObjectBehind) {
     int32_t count;
   };
   const Case cases[] = {
-      {"static, no mail", true, true, true, false, false, 0},
-      {"static with count", true, true, true, false, false, 4},
-      {"static, coordinate mode", true, true, true, true, false, 4},
-      {"static, missing picture", false, true, true, false, false, 4},
-      {"static, missing font", true, true, false, false, false, 4},
-      {"static, missing font, coordinate mode", true, true, false, true, false, 4},
-      {"frames with count", true, true, true, false, false, 12},
-      {"frames, missing font", true, true, false, true, false, 12},
-      {"frames, one pass ends", true, true, true, false, true, 12},
-      {"frames, no strip", true, false, true, false, false, 12},
+      {.name = "static, no mail",
+       .picture = true,
+       .strip = true,
+       .font = true,
+       .useCoords = false,
+       .animateOnce = false,
+       .count = 0},
+      {.name = "static with count",
+       .picture = true,
+       .strip = true,
+       .font = true,
+       .useCoords = false,
+       .animateOnce = false,
+       .count = 4},
+      {.name = "static, coordinate mode",
+       .picture = true,
+       .strip = true,
+       .font = true,
+       .useCoords = true,
+       .animateOnce = false,
+       .count = 4},
+      {.name = "static, missing picture",
+       .picture = false,
+       .strip = true,
+       .font = true,
+       .useCoords = false,
+       .animateOnce = false,
+       .count = 4},
+      {.name = "static, missing font",
+       .picture = true,
+       .strip = true,
+       .font = false,
+       .useCoords = false,
+       .animateOnce = false,
+       .count = 4},
+      {.name = "static, missing font, coordinate mode",
+       .picture = true,
+       .strip = true,
+       .font = false,
+       .useCoords = true,
+       .animateOnce = false,
+       .count = 4},
+      {.name = "frames with count",
+       .picture = true,
+       .strip = true,
+       .font = true,
+       .useCoords = false,
+       .animateOnce = false,
+       .count = 12},
+      {.name = "frames, missing font",
+       .picture = true,
+       .strip = true,
+       .font = false,
+       .useCoords = true,
+       .animateOnce = false,
+       .count = 12},
+      {.name = "frames, one pass ends",
+       .picture = true,
+       .strip = true,
+       .font = true,
+       .useCoords = false,
+       .animateOnce = true,
+       .count = 12},
+      {.name = "frames, no strip",
+       .picture = true,
+       .strip = false,
+       .font = true,
+       .useCoords = false,
+       .animateOnce = false,
+       .count = 12},
   };
-  for (OverlayObjects overlay : {OverlayObjects::Fresh, OverlayObjects::Kept}) {
+  for (OverlayObjects overlay : {OverlayObjects::kFresh, OverlayObjects::kKept}) {
     for (const Case& c : cases) {
-      SCOPED_TRACE(testing::Message() << c.name << (overlay == OverlayObjects::Kept ? ", kept" : ", fresh"));
+      SCOPED_TRACE(testing::Message() << c.name << (overlay == OverlayObjects::kKept ? ", kept" : ", fresh"));
       CopyText(Settings().imageNewMail, (c.picture ? picture : MissingFile("p.png")).c_str());
       CopyText(Settings().imageNoMail, (c.picture ? picture : MissingFile("p.png")).c_str());
       CopyText(Settings().fontName, c.font ? "Arial" : "No Such Font Family");
@@ -72,10 +128,8 @@ TEST_F(RenderResources, NoPathLeavesAGdiPlusObjectBehind) {
       SetCounts({c.count});
       if (c.strip)
         LoadStrip(strip);
-      else {
-        ScopedLock lock(Instance().animationLock);
-        Instance().animationImage.Reset();
-      }
+      else
+        Instance().icon.animationImage.Reset();
 
       GdiPlusTally tally;
       {
@@ -83,10 +137,10 @@ TEST_F(RenderResources, NoPathLeavesAGdiPlusObjectBehind) {
         ASSERT_TRUE(census.Active());
         // Four frames of a three-frame strip: with animateOnce the fourth call ends the pass.
         for (int call = 0; call < 4; ++call) {
-          render::ComposeStaticIcon(Instance(), overlay);
-          render::ComposeAnimationFrame(Instance(), overlay);
+          ComposeStatic(Instance(), overlay);
+          ComposeFrame(Instance(), overlay);
         }
-        Instance().overlayCache.Clear();  // what the instance's destruction does with kept objects
+        Instance().icon.overlayCache.Clear();  // what the instance's destruction does with kept objects
         tally = census.Tally();
       }
       // The dock deletes each canvas at once (the test window has no slot): all is balanced.
@@ -106,12 +160,12 @@ TEST_F(RenderResources, KeptOverlayObjectsAreBuiltOnceForUnchangedSettings) {
   const GdiPlusTally kept = census.Tally();
   // Per frame only the canvas and its graphics object.
   EXPECT_EQ(kept.TotalCreated(), 20) << Describe(kept);
-  EXPECT_EQ(kept.Created(GdiPlusKind::Image), 10);
-  EXPECT_EQ(kept.Created(GdiPlusKind::Graphics), 10);
+  EXPECT_EQ(kept.Created(GdiPlusKind::kImage), 10);
+  EXPECT_EQ(kept.Created(GdiPlusKind::kGraphics), 10);
 
   Settings().red = 0;
   ComposeAnimationFrame(Instance());
-  EXPECT_EQ((census.Tally() - kept).Created(GdiPlusKind::Path), 2) << "a changed colour rebuilds";
+  EXPECT_EQ((census.Tally() - kept).Created(GdiPlusKind::kPath), 2) << "a changed colour rebuilds";
 }
 
 TEST_F(RenderResources, KeptOverlayObjectsDrawWhatFreshOnesDraw) {
@@ -143,23 +197,17 @@ TEST_F(RenderResources, KeptOverlayObjectsDrawWhatFreshOnesDraw) {
   for (const Step& step : steps) {
     SCOPED_TRACE(step.name);
     step.apply(Instance());
-    for (auto compose : {&render::ComposeStaticIcon, &render::ComposeAnimationFrame}) {
-      render::ComposeAnimationFrame(Instance(), OverlayObjects::Kept);  // warm, with the settings of this step
-      {
-        ScopedLock lock(Instance().animationLock);
-        Instance().animationFrame = 0;
-      }
-      compose(Instance(), OverlayObjects::Kept);
+    for (auto compose : {&ComposeStatic, &ComposeFrame}) {
+      ComposeFrame(Instance(), OverlayObjects::kKept);  // warm, with the settings of this step
+      Instance().icon.animationFrame = 0;
+      compose(Instance(), OverlayObjects::kKept);
       const RecordedImage kept = Recorder().LastImage(Window());
-      {
-        ScopedLock lock(Instance().animationLock);
-        Instance().animationFrame = 0;
-      }
-      compose(Instance(), OverlayObjects::Fresh);
+      Instance().icon.animationFrame = 0;
+      compose(Instance(), OverlayObjects::kFresh);
       const RecordedImage fresh = Recorder().LastImage(Window());
       ASSERT_EQ(kept.width, 128);
       EXPECT_EQ(kept.argb, fresh.argb);
-      if (compose == &render::ComposeStaticIcon) {
+      if (compose == &ComposeStatic) {
         EXPECT_NE(kept.argb, previous) << "the step changes the icon";
         previous = kept.argb;
       }
@@ -167,80 +215,35 @@ TEST_F(RenderResources, KeptOverlayObjectsDrawWhatFreshOnesDraw) {
   }
 }
 
-struct ThreadShared {
-  DockletInstance* instance;
-  const std::string* strips;
-  std::atomic<bool> stop{false};
-};
-
-unsigned __stdcall ComposeMany(void* argument) {
-  auto* shared = static_cast<ThreadShared*>(argument);
-  for (int i = 0; i < 150; ++i) {
-    ComposeAnimationFrame(*shared->instance);
-    if (i % 10 == 0) ComposeStaticIcon(*shared->instance);
-  }
-  return 0;
-}
-
-// Replaces the strip over and over, under the lock, as the behaviour dialog does.
-unsigned __stdcall ReplaceStrips(void* argument) {
-  auto* shared = static_cast<ThreadShared*>(argument);
-  for (int i = 0; !shared->stop; ++i) {
-    msvc_image::Owned strip(msvc_image::LoadFile(dockhost::Widen(shared->strips[i % 2]).c_str()));
-    ScopedLock lock(shared->instance->animationLock);
-    shared->instance->animationImage = std::move(strip);
-    shared->instance->animationFrame = 0;
-  }
-  return 0;
-}
-
-// Compositions from two threads while a third keeps replacing the strip.
-TEST_F(RenderResources, CompositionsFromSeveralThreadsNeverDrawFromAReplacedStrip) {
+// The behaviour dialog replaces the strip between two ticks: the next frame comes from the new strip,
+// from its first frame, and the replaced one leaves nothing behind.
+TEST_F(RenderResources, ReplacingTheStripBetweenTicksDrawsFromTheNewStrip) {
   const std::vector<uint32_t> first = {0xFF112233u, 0xFF445566u, 0xFF778899u};
   const std::vector<uint32_t> second = {0xFFAA0000u, 0xFF00AA00u};
   const std::string strips[2] = {WriteFixture("a.png", StripPicture(64, first)),
                                  WriteFixture("b.png", StripPicture(32, second))};
-  GdiPlusCensus census;
-  LoadStrip(strips[0]);
   SetCounts({3});
   Settings().shadow = 0;
-
-  ThreadShared shared{&Instance(), strips};
-
   GdiPlusTally tally;
   {
-    HANDLE threads[3];
-    threads[0] = reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, ReplaceStrips, &shared, 0, nullptr));
-    threads[1] = reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, ComposeMany, &shared, 0, nullptr));
-    threads[2] = reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, ComposeMany, &shared, 0, nullptr));
-    ASSERT_EQ(WaitForMultipleObjects(2, threads + 1, TRUE, 120000), WAIT_OBJECT_0);
-    shared.stop = true;
-    ASSERT_EQ(WaitForSingleObject(threads[0], 60000), WAIT_OBJECT_0);
-    for (HANDLE thread : threads) CloseHandle(thread);
-    Instance().overlayCache.Clear();
-    {
-      ScopedLock lock(Instance().animationLock);
-      Instance().animationImage.Reset();
+    GdiPlusCensus census;
+    for (int round = 0; round < 6; ++round) {
+      const std::vector<uint32_t>& colours = round % 2 ? second : first;
+      LoadStrip(strips[round % 2]);
+      for (uint32_t frame = 0; frame < colours.size(); ++frame) {
+        const RecordedImage image = AnimationFrame();
+        ASSERT_EQ(image.width, 128);
+        // Away from the count and the blended last row and column.
+        for (auto [x, y] : {std::pair{2, 2}, {120, 2}, {2, 120}, {30, 60}})
+          ASSERT_EQ(image.At(x, y), colours[frame])
+              << "round " << round << ", frame " << frame << " at " << x << "," << y;
+      }
     }
+    Instance().icon.overlayCache.Clear();
+    Instance().icon.animationImage.Reset();
     tally = census.Tally();
   }
   EXPECT_TRUE(Balanced(tally));
-
-  // Every animation frame shows one whole frame of one of the strips (away from the count and the
-  // blended last row and column).
-  std::vector<uint32_t> colours = first;
-  colours.insert(colours.end(), second.begin(), second.end());
-  int frames = 0;
-  for (const RecordedImage& image : HandedImages()) {
-    ASSERT_EQ(image.width, 128);
-    const uint32_t corner = image.At(2, 2);
-    if (corner == kTransparent) continue;  // a static icon (no pictures configured)
-    ++frames;
-    ASSERT_NE(std::find(colours.begin(), colours.end(), corner), colours.end()) << std::hex << corner;
-    for (auto [x, y] : {std::pair{120, 2}, {2, 120}, {120, 120}, {30, 60}})
-      ASSERT_EQ(image.At(x, y), corner) << x << "," << y;
-  }
-  EXPECT_EQ(frames, 300);
 }
 
 }  // namespace

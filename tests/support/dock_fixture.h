@@ -34,6 +34,7 @@ class DockFixture : public ::testing::Test {
   }
   void Tick(dockhost::DockletSlot* slot, UINT_PTR timerId) { SendMessageA(slot->Window(), WM_TIMER, timerId, 0); }
 
+ protected:
   std::unique_ptr<dockhost::StandInDock> dock_;
   const dockhost::DockletModule* module_ = nullptr;
 };

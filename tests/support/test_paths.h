@@ -13,6 +13,14 @@ inline std::string FromLinux(std::string path) {
   return "Z:" + path;
 }
 
+// The folder of the running executable, ending with a backslash.
+inline std::string ExecutableFolder() {
+  char path[MAX_PATH] = {};
+  GetModuleFileNameA(nullptr, path, MAX_PATH);
+  std::string folder = path;
+  return folder.erase(folder.find_last_of("\\/") + 1);
+}
+
 // The docklet folder: postwren.dll, the sibling libraries and images\, ending with a backslash.
 inline std::string DockletFolder() { return FromLinux(DOCKLET_OUTPUT_DIR) + "\\"; }
 

@@ -6,23 +6,30 @@
 
 TEST(ComposeLabel, ReplacesTheTokenLeftToRight) {
   struct Case {
+    const char* name;
     const char* labelTemplate;
     int32_t total;
     const char* expected;
   };
   const Case cases[] = {
-      {"{new} new e-mails", 3, "3 new e-mails"},
-      {"{new}{new}", 7, "77"},
-      {"{{new}}", 7, "{7}"},
-      {"{NEW} and {new", 7, "{NEW} and {new"},
-      {"", 7, ""},
-      {"{new} mails", -4, "-4 mails"},
-      {"{new}", 0, "0"},
-      {"{ne{new}w}", 12, "{ne12w}"},
-      {"no token", 5, "no token"},
-      {"{new}", INT32_MIN, "-2147483648"},
+      {.name = "the default new-mail template",
+       .labelTemplate = "{new} new e-mails",
+       .total = 3,
+       .expected = "3 new e-mails"},
+      {.name = "two tokens side by side", .labelTemplate = "{new}{new}", .total = 7, .expected = "77"},
+      {.name = "a token inside braces", .labelTemplate = "{{new}}", .total = 7, .expected = "{7}"},
+      {.name = "other case and a cut token stay",
+       .labelTemplate = "{NEW} and {new",
+       .total = 7,
+       .expected = "{NEW} and {new"},
+      {.name = "an empty template", .labelTemplate = "", .total = 7, .expected = ""},
+      {.name = "a negative total", .labelTemplate = "{new} mails", .total = -4, .expected = "-4 mails"},
+      {.name = "a total of 0", .labelTemplate = "{new}", .total = 0, .expected = "0"},
+      {.name = "a token inside a broken one", .labelTemplate = "{ne{new}w}", .total = 12, .expected = "{ne12w}"},
+      {.name = "no token", .labelTemplate = "no token", .total = 5, .expected = "no token"},
+      {.name = "the smallest total", .labelTemplate = "{new}", .total = INT32_MIN, .expected = "-2147483648"},
   };
-  for (const Case& c : cases) EXPECT_EQ(ComposeLabel(c.labelTemplate, c.total), c.expected) << c.labelTemplate;
+  for (const Case& c : cases) EXPECT_EQ(ComposeLabel(c.labelTemplate, c.total), c.expected) << c.name;
 }
 
 TEST(ComposeLabel, NeverGrowsPastItsBuffer) {

@@ -2,8 +2,10 @@
 
 #include <cstring>
 
+#include "base64.h"
 #include "memory_store.h"
 #include "settings_file.h"
+#include "settings_table.h"
 
 namespace {
 
@@ -36,27 +38,40 @@ TEST(Settings, EmptySectionGivesEveryDefault) {
   MemoryStore store;
   ReversingProtector protector;
   Loaded loaded = Read(store, protector);
-  const DockletSettings& s = loaded.settings;
-  EXPECT_TRUE(s.attention);
-  EXPECT_TRUE(s.animation);
-  EXPECT_FALSE(s.sound);
-  EXPECT_TRUE(s.emailViewer);
-  EXPECT_FALSE(s.launchApp);
-  EXPECT_EQ(s.animationDelay, 50);
-  EXPECT_FALSE(s.animateOnce);
-  EXPECT_STREQ(s.fontName, "Arial");
-  EXPECT_EQ(s.textSize, 32);
-  EXPECT_EQ(s.shadow, 1);
-  EXPECT_EQ((std::vector<int>{s.red, s.green, s.blue, s.alpha}), (std::vector<int>{255, 0, 0, 255}));
-  EXPECT_EQ((std::vector<int>{s.vAlign, s.hAlign, s.xCoord, s.yCoord}), (std::vector<int>{0, 0, 0, 0}));
-  EXPECT_FALSE(s.useCoords);
-  EXPECT_EQ((std::vector<int>{s.previewerLeft, s.previewerTop, s.previewerWidth, s.previewerHeight}),
-            (std::vector<int>{0, 0, 0, 0}));
-  EXPECT_STREQ(s.soundFile, "");
-  EXPECT_STREQ(s.appToStart, "");
-  EXPECT_STREQ(loaded.labels.noNewMail, "no new e-mails");
-  EXPECT_STREQ(loaded.labels.newMail, "{new} new e-mails");
-  EXPECT_STREQ(loaded.labels.checking, "Checking for new e-mails...");
+  // Image paths are empty here: creation builds them from the docklet's folder before reading.
+  const DockletSettings expected = {.attention = true,
+                                    .animation = true,
+                                    .sound = false,
+                                    .emailViewer = true,
+                                    .launchApp = false,
+                                    .animationFile = "",
+                                    .animationDelay = 50,
+                                    .animateOnce = false,
+                                    .soundFile = "",
+                                    .appToStart = "",
+                                    .appParams = "",
+                                    .imageNoMail = "",
+                                    .imageNewMail = "",
+                                    .vAlign = 0,
+                                    .hAlign = 0,
+                                    .fontName = "Arial",
+                                    .textSize = 32,
+                                    .shadow = 1,
+                                    .red = 255,
+                                    .green = 0,
+                                    .blue = 0,
+                                    .alpha = 255,
+                                    .useCoords = false,
+                                    .xCoord = 0,
+                                    .yCoord = 0,
+                                    .previewerLeft = 0,
+                                    .previewerTop = 0,
+                                    .previewerWidth = 0,
+                                    .previewerHeight = 0};
+  EXPECT_EQ(loaded.settings, expected);
+  const LabelSet expectedLabels = {
+      .noNewMail = "no new e-mails", .newMail = "{new} new e-mails", .checking = "Checking for new e-mails..."};
+  EXPECT_EQ(loaded.labels, expectedLabels);
   EXPECT_TRUE(loaded.accounts.empty());
 }
 
@@ -72,31 +87,98 @@ TEST(Settings, MissingKeysKeepTheImagePathsBuiltAtCreation) {
 }
 
 TEST(Settings, ValuesAsTheFileHoldsThem) {
-  using Field = int (*)(const DockletSettings&);
   struct Case {
+    const char* name;
     const char* key;
     const char* value;
-    Field field;
+    int (*field)(const DockletSettings&);
     int expected;
   };
   const Case cases[] = {
-      {"Attention", "2", [](const DockletSettings& s) { return int{s.attention}; }, 0},
-      {"Attention", "1", [](const DockletSettings& s) { return int{s.attention}; }, 1},
-      {"Animation", "0", [](const DockletSettings& s) { return int{s.animation}; }, 0},
-      {"Shadow", "2", [](const DockletSettings& s) { return s.shadow; }, 2},
-      {"Delay", "-15", [](const DockletSettings& s) { return s.animationDelay; }, -15},
-      {"Textsize", "abc", [](const DockletSettings& s) { return s.textSize; }, 0},
-      {"VAlign", " 7x", [](const DockletSettings& s) { return s.vAlign; }, 7},
-      {"Textsize", "", [](const DockletSettings& s) { return s.textSize; }, 32},  // empty reads as missing
-      {"Red", "99999999999", [](const DockletSettings& s) { return s.red; }, INT32_MAX},
-      {"YCoord", "-99999999999", [](const DockletSettings& s) { return s.yCoord; }, INT32_MIN},
+      {.name = "a boolean of 2 is false",
+       .key = "Attention",
+       .value = "2",
+       .field = [](const DockletSettings& s) { return int{s.attention}; },
+       .expected = 0},
+      {.name = "a boolean of 1 is true",
+       .key = "Attention",
+       .value = "1",
+       .field = [](const DockletSettings& s) { return int{s.attention}; },
+       .expected = 1},
+      {.name = "a boolean of 0 is false",
+       .key = "Animation",
+       .value = "0",
+       .field = [](const DockletSettings& s) { return int{s.animation}; },
+       .expected = 0},
+      {.name = "a shadow of 2 stays 2 (a truth value)",
+       .key = "Shadow",
+       .value = "2",
+       .field = [](const DockletSettings& s) { return s.shadow; },
+       .expected = 2},
+      {.name = "a negative number",
+       .key = "Delay",
+       .value = "-15",
+       .field = [](const DockletSettings& s) { return s.animationDelay; },
+       .expected = -15},
+      {.name = "no digits read as 0",
+       .key = "Textsize",
+       .value = "abc",
+       .field = [](const DockletSettings& s) { return s.textSize; },
+       .expected = 0},
+      {.name = "blanks before and text after the digits",
+       .key = "VAlign",
+       .value = " 7x",
+       .field = [](const DockletSettings& s) { return s.vAlign; },
+       .expected = 7},
+      {.name = "empty reads as missing",
+       .key = "Textsize",
+       .value = "",
+       .field = [](const DockletSettings& s) { return s.textSize; },
+       .expected = 32},
+      {.name = "too big is clamped",
+       .key = "Red",
+       .value = "99999999999",
+       .field = [](const DockletSettings& s) { return s.red; },
+       .expected = INT32_MAX},
+      {.name = "too small is clamped",
+       .key = "YCoord",
+       .value = "-99999999999",
+       .field = [](const DockletSettings& s) { return s.yCoord; },
+       .expected = INT32_MIN},
   };
   for (const Case& c : cases) {
     MemoryStore store;
     ReversingProtector protector;
     store.values[c.key] = c.value;
-    EXPECT_EQ(c.field(Read(store, protector).settings), c.expected) << c.key << "=" << c.value;
+    EXPECT_EQ(c.field(Read(store, protector).settings), c.expected) << c.name << ": " << c.key << "=" << c.value;
   }
+}
+
+// Every row of the table, changed away from its default: written once each in the table's order and
+// read back into the same record. A new row is covered without touching this test.
+TEST(Settings, EveryRowOfTheTableSurvivesWritingAndReading) {
+  Loaded original;
+  int n = 0;
+  for (const SettingsRow& row : kSettingsRows) {
+    ++n;
+    if (row.text) CopyText(original.settings.*row.text, (std::string(row.key) + " value").c_str());
+    if (row.number) original.settings.*row.number = row.numberDefault + 1000 * n;
+    if (row.boolean) original.settings.*row.boolean = !(original.settings.*row.boolean);
+  }
+  for (const LabelRow& row : kLabelRows) CopyText(original.labels.*row.text, row.key);
+
+  MemoryStore store;
+  ReversingProtector protector;
+  WriteSettings(store, protector, original.settings, original.labels, {});
+  std::vector<std::string> tableOrder;
+  for (const LabelRow& row : kLabelRows) tableOrder.push_back(row.key);
+  for (const SettingsRow& row : kSettingsRows) tableOrder.push_back(row.key);
+  tableOrder.push_back(kAccountsCountKey);
+  EXPECT_EQ(store.writeOrder, tableOrder);
+
+  Loaded back = Read(store, protector);
+  EXPECT_EQ(back.settings, original.settings);
+  EXPECT_EQ(back.labels, original.labels);
 }
 
 TEST(Settings, AccountsWithMissingKeys) {
@@ -210,16 +292,9 @@ TEST(Settings, EveryKeyWrittenInOrderAndReadBackEqual) {
   EXPECT_EQ(store.values["Sound"], "1");
 
   Loaded back = Read(store, protector);
-  EXPECT_EQ(std::memcmp(&back.settings, &original.settings, sizeof(DockletSettings)), 0);
-  EXPECT_EQ(std::memcmp(&back.labels, &original.labels, sizeof(LabelSet)), 0);
-  ASSERT_EQ(back.accounts.size(), 2u);
-  for (size_t i = 0; i < 2; ++i) {
-    EXPECT_STREQ(back.accounts[i].name, original.accounts[i].name);
-    EXPECT_STREQ(back.accounts[i].host, original.accounts[i].host);
-    EXPECT_STREQ(back.accounts[i].username, original.accounts[i].username);
-    EXPECT_STREQ(back.accounts[i].password, original.accounts[i].password);
-    EXPECT_EQ(back.accounts[i].port, original.accounts[i].port);
-  }
+  EXPECT_EQ(back.settings, original.settings);
+  EXPECT_EQ(back.labels, original.labels);
+  EXPECT_EQ(back.accounts, original.accounts);
 }
 
 TEST(Settings, SavingAfterDeletingAnAccountLeavesTheOldKeysUnread) {
@@ -263,16 +338,32 @@ TEST(Settings, PasswordsAreStoredProtectedAndOlderShiftedOnesStillRead) {
   EXPECT_STREQ(Read(store, protector).accounts[0].password, "");
 }
 
-TEST(Settings, Base64) {
+TEST(Accounts, TotalIsTheWrappingSumOfTheCounts) {
+  auto withCounts = [](std::initializer_list<int32_t> counts) {
+    std::vector<MailAccount> accounts;
+    for (int32_t count : counts) {
+      accounts.push_back(NewMailAccount(1));
+      accounts.back().messageCount = count;
+    }
+    return accounts;
+  };
+  EXPECT_EQ(TotalMessageCount({}), 0);
+  EXPECT_EQ(TotalMessageCount(withCounts({3, 0, 4})), 7);
+  EXPECT_EQ(TotalMessageCount(withCounts({5, -5})), 0);
+  EXPECT_EQ(TotalMessageCount(withCounts({2, -5})), -3);
+  EXPECT_EQ(TotalMessageCount(withCounts({INT32_MAX, 1})), INT32_MIN);
+}
+
+TEST(Base64, EncodesAndDecodesWithPaddingAndRejectsMalformedText) {
   const std::pair<std::string, std::string> cases[] = {
       {"", ""},        {"f", "Zg=="},        {"fo", "Zm8="},
       {"foo", "Zm9v"}, {"foob", "Zm9vYg=="}, {std::string("\0\xFF", 2), "AP8="}};
   for (const auto& [bytes, text] : cases) {
-    EXPECT_EQ(Base64Encode(bytes), text);
+    EXPECT_EQ(base64::Encode(bytes), text);
     std::string decoded;
-    ASSERT_TRUE(Base64Decode(text, decoded)) << text;
+    ASSERT_TRUE(base64::Decode(text, decoded)) << text;
     EXPECT_EQ(decoded, bytes);
   }
   std::string ignored;
-  for (const char* bad : {"Zg=", "Z===", "Zm9v!A==", "=Zm9", "Zg=a"}) EXPECT_FALSE(Base64Decode(bad, ignored)) << bad;
+  for (const char* bad : {"Zg=", "Z===", "Zm9v!A==", "=Zm9", "Zg=a"}) EXPECT_FALSE(base64::Decode(bad, ignored)) << bad;
 }

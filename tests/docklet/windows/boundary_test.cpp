@@ -92,12 +92,18 @@ TEST(MsvcImage, TheDocksImagesAreReadAndDeletedByTheDockletThroughTheirOwnSlots)
 }
 
 // Image objects the test hands to the docklet, which must delete each one exactly once with flags 1.
-std::map<void*, std::vector<unsigned>> g_deletions;
+// Each probe carries its serial number behind the dock's layout: the heap may give a later probe the
+// address of one already deleted.
+struct Probe {
+  ObjectLayout layout;
+  int serial;
+};
+std::map<int, std::vector<unsigned>> gDeletions;
 
 void* __thiscall ProbeDestructor(void* self, unsigned flags) {
-  g_deletions[self].push_back(flags);
-  auto* object = static_cast<ObjectLayout*>(self);
-  gdip::GdipDisposeImage(object->native);
+  auto* probe = static_cast<Probe*>(self);
+  gDeletions[probe->serial].push_back(flags);
+  gdip::GdipDisposeImage(probe->layout.native);
   if (flags & 1) gdip::GdipFree(self);
   return self;
 }
@@ -107,16 +113,16 @@ void* MakeProbe(const std::string& path) {
   gdip::GpImage* native = nullptr;
   std::wstring wide(path.begin(), path.end());
   if (gdip::GdipLoadImageFromFile(wide.c_str(), &native) != gdip::Ok) return nullptr;
-  auto* object = static_cast<ObjectLayout*>(gdip::GdipAlloc(sizeof(ObjectLayout)));
-  *object = {kProbeVtable, native, 0, 0};
-  g_deletions[object];
-  return object;
+  auto* probe = static_cast<Probe*>(gdip::GdipAlloc(sizeof(Probe)));
+  *probe = {{kProbeVtable, native, 0, 0}, static_cast<int>(gDeletions.size())};
+  gDeletions[probe->serial];
+  return probe;
 }
 
 class Boundary : public DockFixture {};
 
 TEST_F(Boundary, ImagesFromTheDockAreDeletedThroughTheirSlotAndCanvasesThroughTheDockletsOwn) {
-  g_deletions.clear();
+  gDeletions.clear();
   dock_->imageLoader = [](const std::string& path) { return MakeProbe(path); };
   const std::string folder = test_paths::NewTempFolder("boundary");
   const std::string settings = folder + "settings.ini";
@@ -125,11 +131,11 @@ TEST_F(Boundary, ImagesFromTheDockAreDeletedThroughTheirSlotAndCanvasesThroughTh
   auto* slot = AddDocklet(settings.c_str(), "Docklet");
   ASSERT_TRUE(WaitForLabels(slot, 2));
 
-  const auto loads = dock_->Recorder().EventsOf(dockhost::HostCall::LoadImage);
+  const auto loads = dock_->Recorder().EventsOf(dockhost::HostCall::kLoadImage);
   ASSERT_GE(loads.size(), 3u) << "strip at creation, static picture at creation and after the check";
-  ASSERT_GE(g_deletions.size(), 3u) << "the default images must be in the docklet folder";
+  ASSERT_GE(gDeletions.size(), 3u) << "the default images must be in the docklet folder";
   size_t stillHeld = 0;
-  for (const auto& [object, flags] : g_deletions) {
+  for (const auto& [object, flags] : gDeletions) {
     if (flags.empty())
       ++stillHeld;
     else
@@ -137,10 +143,10 @@ TEST_F(Boundary, ImagesFromTheDockAreDeletedThroughTheirSlotAndCanvasesThroughTh
   }
   EXPECT_EQ(stillHeld, 1u) << "only the animation strip stays loaded while the docklet lives";
   dock_->RemoveDocklet(slot);
-  for (const auto& [object, flags] : g_deletions) EXPECT_EQ(flags, (std::vector<unsigned>{1u}));
+  for (const auto& [object, flags] : gDeletions) EXPECT_EQ(flags, (std::vector<unsigned>{1u}));
 
   // Every canvas handed over carries the docklet module's own destructor.
-  const auto images = dock_->Recorder().EventsOf(dockhost::HostCall::SetImage);
+  const auto images = dock_->Recorder().EventsOf(dockhost::HostCall::kSetImage);
   ASSERT_GE(images.size(), 2u);
   for (const auto& event : images) {
     HMODULE owner = nullptr;

@@ -33,7 +33,7 @@ TEST_F(Lifecycle, NewlyDroppedDockletHasDefaultsAndChecksNoAccounts) {
   ASSERT_TRUE(instance.mailLibrary.checkMail) << "postwren.func should be beside the module";
   ASSERT_TRUE(WaitForLabels(slot, 2));
   EXPECT_EQ(Labels(slot), (std::vector<std::string>{"Checking for new e-mails...", "no new e-mails"}));
-  EXPECT_EQ(instance.animationFrame, 1u) << "the check over no accounts paints the strip's first frame";
+  EXPECT_EQ(instance.icon.animationFrame, 1u) << "the check over no accounts paints the strip's first frame";
   EXPECT_EQ(instance.worker, nullptr);
 }
 
@@ -78,6 +78,18 @@ TEST_F(Lifecycle, TwoInstancesBindAndReleaseTheirOwnLibraries) {
   // The sound library goes with the last binding. The mail library stays loaded once loaded (it pins
   // itself, so what it remembers of the accounts outlives docklets that come and go).
   EXPECT_TRUE(dock_->PumpUntil([&] { return !Loaded(soundLibrary); }, 5000));
+}
+
+// Earlier versions and the dock know the timers by these numbers: the constants must keep them.
+TEST_F(Lifecycle, TimersCarryTheInheritedIds) {
+  auto* slot = AddDocklet();
+  ASSERT_TRUE(WaitForLabels(slot, 2));
+  const uint32_t frame = InstanceOf(slot).icon.animationFrame;
+  SendMessageA(slot->Window(), WM_TIMER, 65432, 0);
+  EXPECT_EQ(InstanceOf(slot).icon.animationFrame, frame + 1) << "65432 paints the next animation frame";
+  EXPECT_TRUE(KillTimer(slot->Window(), 20196)) << "the check timer";
+  EXPECT_TRUE(KillTimer(slot->Window(), 30301)) << "the sound watch timer";
+  dock_->RemoveDocklet(slot);
 }
 
 TEST_F(Lifecycle, DestroyKillsTheTimers) {

@@ -17,7 +17,7 @@ struct Counting;
 template <typename... A, int Slot>
 struct Counting<gdip::GpStatus(WINGDIPAPI*)(A...), Slot> {
   static inline gdip::GpStatus(WINGDIPAPI* original)(A...) = nullptr;
-  static inline GdiPlusKind kind = GdiPlusKind::Image;
+  static inline GdiPlusKind kind = GdiPlusKind::kImage;
 
   static gdip::GpStatus WINGDIPAPI Create(A... args) {
     const gdip::GpStatus status = original(args...);
@@ -51,11 +51,11 @@ Redirect Deletion(const char* name, gdip::GpStatus(WINGDIPAPI*)(Object*), GdiPlu
   return {name, reinterpret_cast<void*>(&C::template Delete<Object>), reinterpret_cast<void**>(&C::original)};
 }
 
-#define CREATION(slot, fn, kind) Creation<slot>(#fn, &gdip::fn, GdiPlusKind::kind)
-#define DELETION(slot, fn, kind) Deletion<slot>(#fn, &gdip::fn, GdiPlusKind::kind)
+#define CREATION(slot, fn, kind) Creation<slot>(#fn, &gdip::fn, GdiPlusKind::k##kind)
+#define DELETION(slot, fn, kind) Deletion<slot>(#fn, &gdip::fn, GdiPlusKind::k##kind)
 
 const Redirect* Redirects(int& count) {
-  static const Redirect redirects[] = {
+  static const Redirect kRedirects[] = {
       CREATION(0, GdipCreateBitmapFromScan0, Image),
       CREATION(1, GdipLoadImageFromFile, Image),
       CREATION(2, GdipLoadImageFromStream, Image),
@@ -85,8 +85,8 @@ const Redirect* Redirects(int& count) {
       DELETION(26, GdipDeletePath, Path),
       DELETION(27, GdipDeleteStringFormat, StringFormat),
   };
-  count = static_cast<int>(sizeof redirects / sizeof redirects[0]);
-  return redirects;
+  count = static_cast<int>(sizeof kRedirects / sizeof kRedirects[0]);
+  return kRedirects;
 }
 
 // The executable's import address table entries for gdiplus.dll.
@@ -118,9 +118,9 @@ bool Swap(void** slot, void* value) {
 }  // namespace
 
 const char* GdiPlusKindName(GdiPlusKind kind) {
-  static const char* const names[kGdiPlusKinds] = {"image",       "graphics", "brush", "pen",
-                                                   "font family", "font",     "path",  "string format"};
-  return names[static_cast<int>(kind)];
+  static const char* const kNames[kGdiPlusKinds] = {"image",       "graphics", "brush", "pen",
+                                                    "font family", "font",     "path",  "string format"};
+  return kNames[static_cast<int>(kind)];
 }
 
 long GdiPlusTally::TotalCreated() const {
@@ -145,7 +145,10 @@ GdiPlusTally operator-(const GdiPlusTally& later, const GdiPlusTally& earlier) {
 }
 
 GdiPlusCensus::GdiPlusCensus() {
-  for (int i = 0; i < kGdiPlusKinds; ++i) gCreated[i] = gDeleted[i] = 0;
+  for (int i = 0; i < kGdiPlusKinds; ++i) {
+    gCreated[i] = 0;
+    gDeleted[i] = 0;
+  }
   HMODULE gdiplus = GetModuleHandleA("gdiplus.dll");
   int slotCount = 0;
   void** slots = ImportSlots(slotCount);

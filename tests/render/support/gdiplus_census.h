@@ -6,7 +6,7 @@
 
 namespace render_test {
 
-enum class GdiPlusKind { Image, Graphics, Brush, Pen, FontFamily, Font, Path, StringFormat };
+enum class GdiPlusKind { kImage, kGraphics, kBrush, kPen, kFontFamily, kFont, kPath, kStringFormat };
 constexpr int kGdiPlusKinds = 8;
 const char* GdiPlusKindName(GdiPlusKind kind);
 

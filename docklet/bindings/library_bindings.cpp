@@ -72,23 +72,18 @@ bool LoadedLibrary::Load(const char* path) {
   // nothing behind on the dock's thread when the library is released at destruction.
   auto* request = new LoadRequest(path);
   request->pinnedDocklet = PinThisModule();
-  win::UniqueHandle loader(CreateThread(nullptr, 0, &LoaderThread, request, 0, nullptr));
+  const win::UniqueHandle loader(CreateThread(nullptr, 0, &LoaderThread, request, 0, nullptr));
   if (!loader) {
     if (request->pinnedDocklet) FreeLibrary(request->pinnedDocklet);
     delete request;
-    module_ = LoadQuietly(path);
-    return module_ != nullptr;
+    module_.reset(LoadQuietly(path));
+    return module_.valid();
   }
   if (WaitForSingleObject(loader.get(), kLoadWaitMs) == WAIT_OBJECT_0 ||
       request->state.exchange(LoadRequest::kAbandoned, std::memory_order_acq_rel) == LoadRequest::kLoaded)
-    module_ = request->module;
+    module_.reset(request->module);
   request->Release();
-  return module_ != nullptr;
-}
-
-void LoadedLibrary::Reset() {
-  if (module_) FreeLibrary(module_);
-  module_ = nullptr;
+  return module_.valid();
 }
 
 void MailLibrary::Bind(const char* folder) {

@@ -1,30 +1,32 @@
 // The per-instance record of one docklet on the dock. The dock keeps only the pointer that OnCreate
-// returns and hands it back to every export.
+// returns and hands it back to every export; dialogs keep it as their window property "lpData".
+// Everything in it is used on the dock's user-interface thread only: a running check shares nothing
+// with it but its CheckExchange.
 #pragma once
 #include <windows.h>
 
 #include <cstdint>
 #include <vector>
 
+#include "icon_composer.h"
 #include "library_bindings.h"
-#include "msvc_image.h"
-#include "overlay_cache.h"
 #include "settings.h"
-#include "sync.h"
+#include "win_resources.h"
 
 struct CheckSession;  // the state a running check shares with its worker thread (check/)
 
 struct DockletInstance {
+  DockletInstance() = default;
+  // Wipes the passwords the record held.
+  ~DockletInstance();
+  DockletInstance(const DockletInstance&) = delete;
+  DockletInstance& operator=(const DockletInstance&) = delete;
+
   HWND hwndDocklet = nullptr;
   HINSTANCE hInstance = nullptr;
 
-  // The animation strip and the index of the next frame to draw. Icon compositions may run on more
-  // than one thread, so both are used only under animationLock.
-  CriticalSection animationLock;
-  msvc_image::Owned animationImage;
-  uint32_t animationFrame = 0;
-  // The count overlay's drawing objects, kept while the overlay settings and the count are unchanged.
-  render::OverlayCache overlayCache;
+  // The animation strip, the next frame to draw and the count overlay's kept drawing objects.
+  render::IconState icon;
 
   std::vector<MailAccount> accounts;
   uint32_t nextAccountId = 1;
@@ -39,7 +41,7 @@ struct DockletInstance {
   // The running check, or null when none runs.
   CheckSession* worker = nullptr;
   // Hidden message-only window through which the worker's answers reach the user-interface thread.
-  HWND notifyWindow = nullptr;
+  win::UniqueWindow notifyWindow;
   // Set while a handler of the notify window runs a nested message loop (the refresh question): a
   // destruction inside it tears everything down but leaves freeing the record to that handler.
   int nestedDispatch = 0;
@@ -58,3 +60,8 @@ struct DockletInstance {
 constexpr UINT_PTR kCheckTimerId = 20196;
 constexpr UINT_PTR kSoundWatchTimerId = 30301;
 constexpr UINT_PTR kAnimationTimerId = 65432;
+
+// The instance's icon afresh, for its window, settings and total: the picture for the total, or the
+// next frame of the strip (which stops AnimationTimer at the end of a pass with `animateOnce`).
+void ComposeStaticIcon(DockletInstance& instance);
+void ComposeAnimationFrame(DockletInstance& instance);

@@ -5,27 +5,23 @@
 
 #include "mail_library_api.h"
 #include "sound_library_api.h"
+#include "win_resources.h"
 
 // One reference to a loaded module, released in the destructor.
 class LoadedLibrary {
  public:
-  LoadedLibrary() = default;
-  ~LoadedLibrary() { Reset(); }
-  LoadedLibrary(const LoadedLibrary&) = delete;
-  LoadedLibrary& operator=(const LoadedLibrary&) = delete;
-
   bool Load(const char* path);
-  void Reset();
-  HMODULE Handle() const { return module_; }
-  bool Loaded() const { return module_ != nullptr; }
+  void Reset() { module_.reset(); }
+  HMODULE Handle() const { return module_.get(); }
+  bool Loaded() const { return module_.valid(); }
   // The export's address, or null.
   template <typename Fn>
   Fn Find(const char* name) const {
-    return module_ ? reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(module_, name))) : nullptr;
+    return module_ ? reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(module_.get(), name))) : nullptr;
   }
 
  private:
-  HMODULE module_ = nullptr;
+  win::UniqueModule module_;
 };
 
 struct MailLibrary {

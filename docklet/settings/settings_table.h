@@ -1,0 +1,103 @@
+// Every stored setting, one row each: its key, the field it fills, its kind, its default and its
+// limit. Reading, writing (in the rows' order, which is the stored order), the defaults of a new
+// instance and the tests all come from these rows, so a new setting is one more row.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include "settings.h"
+
+enum class SettingKind { kText, kNumber, kBoolean, kPassword };
+
+// What a missing key reads as: the field's current value (so values set before reading, like the
+// image paths built at creation, stand), or the row's default.
+enum class WhenMissing { kKeepCurrent, kDefault };
+
+// One row over the fields of `Record`, whose texts are `TextSize`-byte buffers (so a text holds at
+// most TextSize - 1 characters: the limit). Exactly one member pointer is set, as `kind` says.
+template <typename Record, std::size_t TextSize>
+struct SettingRow {
+  const char* key;
+  SettingKind kind;
+  char (Record::*text)[TextSize];
+  int32_t Record::*number;
+  bool Record::*boolean;
+  const char* textDefault;
+  int32_t numberDefault;  // booleans: 0 or 1
+  WhenMissing whenMissing;
+
+  static constexpr std::size_t kTextLimit = TextSize - 1;
+
+  static constexpr SettingRow Text(const char* key, char (Record::*field)[TextSize], const char* byDefault,
+                                   WhenMissing whenMissing = WhenMissing::kKeepCurrent) {
+    return {key, SettingKind::kText, field, nullptr, nullptr, byDefault, 0, whenMissing};
+  }
+  static constexpr SettingRow Password(const char* key, char (Record::*field)[TextSize]) {
+    return {key, SettingKind::kPassword, field, nullptr, nullptr, "", 0, WhenMissing::kDefault};
+  }
+  static constexpr SettingRow Number(const char* key, int32_t Record::*field, int32_t byDefault,
+                                     WhenMissing whenMissing = WhenMissing::kKeepCurrent) {
+    return {key, SettingKind::kNumber, nullptr, field, nullptr, "", byDefault, whenMissing};
+  }
+  static constexpr SettingRow Boolean(const char* key, bool Record::*field, bool byDefault) {
+    return {key, SettingKind::kBoolean, nullptr, nullptr, field, "", byDefault ? 1 : 0, WhenMissing::kKeepCurrent};
+  }
+};
+
+using LabelRow = SettingRow<LabelSet, kFieldSize>;
+using SettingsRow = SettingRow<DockletSettings, kPathSize>;
+using AccountRow = SettingRow<MailAccount, kFieldSize>;
+
+// The label templates, stored first.
+inline constexpr LabelRow kLabelRows[] = {
+    LabelRow::Text("LabelNoNewEmail", &LabelSet::noNewMail, "no new e-mails"),
+    LabelRow::Text("LabelNewEmail", &LabelSet::newMail, "{new} new e-mails"),
+    LabelRow::Text("LabelChecking", &LabelSet::checking, "Checking for new e-mails..."),
+};
+
+// The settings fields, stored after the labels. The image paths' defaults are built at creation from
+// the docklet's folder; the inherited key names PosRight and PosBottom hold a width and a height.
+inline constexpr SettingsRow kSettingsRows[] = {
+    SettingsRow::Boolean("Attention", &DockletSettings::attention, true),
+    SettingsRow::Boolean("Animation", &DockletSettings::animation, true),
+    SettingsRow::Boolean("Sound", &DockletSettings::sound, false),
+    SettingsRow::Boolean("Emailviewer", &DockletSettings::emailViewer, true),
+    SettingsRow::Boolean("App", &DockletSettings::launchApp, false),
+    SettingsRow::Text("Animationfile", &DockletSettings::animationFile, ""),
+    SettingsRow::Number("Delay", &DockletSettings::animationDelay, 50),
+    SettingsRow::Boolean("Once", &DockletSettings::animateOnce, false),
+    SettingsRow::Text("Soundfile", &DockletSettings::soundFile, ""),
+    SettingsRow::Text("AppToStart", &DockletSettings::appToStart, ""),
+    SettingsRow::Text("Params", &DockletSettings::appParams, ""),
+    SettingsRow::Text("Img1file", &DockletSettings::imageNoMail, ""),
+    SettingsRow::Text("Img2file", &DockletSettings::imageNewMail, ""),
+    SettingsRow::Text("Font", &DockletSettings::fontName, "Arial", WhenMissing::kDefault),
+    SettingsRow::Number("Textsize", &DockletSettings::textSize, 32, WhenMissing::kDefault),
+    SettingsRow::Number("Red", &DockletSettings::red, 255),
+    SettingsRow::Number("Green", &DockletSettings::green, 0),
+    SettingsRow::Number("Blue", &DockletSettings::blue, 0),
+    SettingsRow::Number("Alpha", &DockletSettings::alpha, 255),
+    SettingsRow::Number("Shadow", &DockletSettings::shadow, 1),
+    SettingsRow::Number("VAlign", &DockletSettings::vAlign, 0, WhenMissing::kDefault),
+    SettingsRow::Number("HAlign", &DockletSettings::hAlign, 0, WhenMissing::kDefault),
+    SettingsRow::Boolean("UseCoords", &DockletSettings::useCoords, false),
+    SettingsRow::Number("XCoord", &DockletSettings::xCoord, 0),
+    SettingsRow::Number("YCoord", &DockletSettings::yCoord, 0),
+    SettingsRow::Number("PosLeft", &DockletSettings::previewerLeft, 0, WhenMissing::kDefault),
+    SettingsRow::Number("PosRight", &DockletSettings::previewerWidth, 0, WhenMissing::kDefault),
+    SettingsRow::Number("PosTop", &DockletSettings::previewerTop, 0, WhenMissing::kDefault),
+    SettingsRow::Number("PosBottom", &DockletSettings::previewerHeight, 0, WhenMissing::kDefault),
+};
+
+// Key written before the accounts: how many there are.
+inline constexpr char kAccountsCountKey[] = "AccountsCount";
+
+// Each account's keys, the key base followed by the account's number from 1. The defaults are what a
+// missing key reads as (a missing MailPort reads as 31, not as a new account's 110).
+inline constexpr AccountRow kAccountRows[] = {
+    AccountRow::Text("MailName", &MailAccount::name, "Unnamed account", WhenMissing::kDefault),
+    AccountRow::Text("MailServer", &MailAccount::host, "", WhenMissing::kDefault),
+    AccountRow::Text("MailUsername", &MailAccount::username, "", WhenMissing::kDefault),
+    AccountRow::Password("MailPSW", &MailAccount::password),
+    AccountRow::Number("MailPort", &MailAccount::port, kMissingPortKeyPort, WhenMissing::kDefault),
+};
