@@ -1,5 +1,6 @@
 #include "settings_file.h"
 
+#include <algorithm>
 #include <string>
 
 #include "settings_table.h"
@@ -59,7 +60,7 @@ std::string NumberedKey(const char* base, std::size_t n) { return base + std::to
 void ReadSettings(SettingsStore& store, SecretProtector& protector, StoredState state) {
   for (const LabelRow& row : kLabelRows) ReadRow(store, protector, row, row.key, state.labels);
   for (const SettingsRow& row : kSettingsRows) ReadRow(store, protector, row, row.key, state.settings);
-  const int32_t count = ReadNumber(store, kAccountsCountKey, 0);
+  const int32_t count = std::min(ReadNumber(store, kAccountsCountKey, 0), kMaxAccounts);
   for (int32_t n = 1; n <= count; ++n) {
     MailAccount& account = state.accounts.emplace_back(NewMailAccount(state.nextAccountId++));
     for (const AccountRow& row : kAccountRows)

@@ -201,6 +201,20 @@ TEST(Settings, AccountsWithMissingKeys) {
   }
 }
 
+// A damaged or hand-edited count reads as many accounts as the bound allows, with their own keys.
+TEST(Settings, AccountsCountIsBounded) {
+  MemoryStore store;
+  ReversingProtector protector;
+  store.values["MailName256"] = "last one read";
+  store.values["MailName257"] = "beyond the bound";
+  for (const char* count : {"257", "20000", "2147483647"}) {
+    store.values["AccountsCount"] = count;
+    const Loaded loaded = Read(store, protector);
+    ASSERT_EQ(loaded.accounts.size(), static_cast<size_t>(kMaxAccounts)) << count;
+    EXPECT_STREQ(loaded.accounts.back().name, "last one read") << count;
+  }
+}
+
 TEST(Settings, EveryKeyWrittenInOrderAndReadBackEqual) {
   Loaded original;
   DockletSettings& s = original.settings;
