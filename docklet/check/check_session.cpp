@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "check_worker.h"
+#include "guarded.h"
 
 namespace {
 
@@ -33,7 +34,14 @@ CheckSession* CheckSession::Start(std::vector<AccountQuery> queries, mail_librar
 
 DWORD WINAPI CheckSession::Run(void* parameter) {
   auto* session = static_cast<CheckSession*>(parameter);
-  session->CheckAll();
+  // No exception may end the dock's process from this thread: the check then ends as it stands.
+  if (!Guarded("check worker", false, [&] {
+        session->CheckAll();
+        return true;
+      })) {
+    session->PostFinished();
+    if (!session->Abandoned()) session->Notify();
+  }
   HMODULE docklet = session->pinnedDocklet_.release();
   session->pinnedMailLibrary_.reset();
   session->ReleaseReference();
@@ -51,6 +59,8 @@ void CheckSession::CheckAll() {
 }
 
 bool CheckSession::Notify() {
+  // Without the window a post would go to this thread's own queue and reach nobody.
+  if (!notifyWindow_) return false;
   return PostMessageA(notifyWindow_, notifyMessage_, 0, reinterpret_cast<LPARAM>(this)) != FALSE;
 }
 

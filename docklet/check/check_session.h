@@ -15,7 +15,9 @@
 class CheckSession : public CheckExchange {
  public:
   // Starts the worker over `queries`; it posts `notifyMessage` (lParam: the session) to `notifyWindow`
-  // after each answer and once more when it has finished. Null when the thread can't be created.
+  // after each answer and once more when it has finished. Null when the thread can't be created. When
+  // a post fails (or there is no window) the worker asks no further account and finishes; the
+  // user-interface thread then finds the check over on its sound watch tick.
   static CheckSession* Start(std::vector<AccountQuery> queries, mail_library_api::CheckMailFn checkMail,
                              HWND notifyWindow, UINT notifyMessage);
 
@@ -25,8 +27,9 @@ class CheckSession : public CheckExchange {
   void Abandon();
 
   // The user-interface thread's alone: names of the accounts that could not be checked, and whether
-  // the last answer is in and the check is being concluded.
+  // the last answer is in and the check is being concluded; the accounts that got an answer.
   std::vector<std::string> failedAccounts;
+  std::vector<uint32_t> answeredAccounts;
   bool concluding = false;
 
  private:

@@ -1,6 +1,7 @@
 #include "notify_window.h"
 
 #include "check_cycle.h"
+#include "guarded.h"
 #include "instance.h"
 #include "lifecycle.h"
 #include "previewer_refresh.h"
@@ -19,9 +20,12 @@ void AskToRefreshPreviewer(DockletInstance& instance) {
 void HandleCheckProgress(DockletInstance& instance) {
   if (!TakeCheckAnswers(instance)) return;
   if (instance.newMailArrived && instance.previewerWindow) {
-    ++instance.nestedDispatch;
+    struct Nested {
+      int& depth;
+      explicit Nested(int& d) : depth(d) { ++depth; }
+      ~Nested() { --depth; }
+    } nested(instance.nestedDispatch);
     AskToRefreshPreviewer(instance);
-    --instance.nestedDispatch;
     if (instance.destroyPending) return;
   }
   FinishCheck(instance);
@@ -30,16 +34,30 @@ void HandleCheckProgress(DockletInstance& instance) {
 LRESULT CALLBACK NotifyWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == kCheckProgressMessage) {
     auto* instance = reinterpret_cast<DockletInstance*>(GetWindowLongPtrA(window, GWLP_USERDATA));
-    if (instance && reinterpret_cast<LPARAM>(instance->worker) == lParam) {
-      HandleCheckProgress(*instance);
-      if (instance->destroyPending && instance->nestedDispatch == 0) FreeInstance(instance);
-    }
+    if (instance && reinterpret_cast<LPARAM>(instance->worker) == lParam) ServeCheckProgress(instance);
     return 0;
   }
   return DefWindowProcA(window, message, wParam, lParam);
 }
 
 }  // namespace
+
+bool ServeCheckProgress(DockletInstance* instance) {
+  // No exception may leave a window procedure or a timer tick: a check that failed to conclude is let
+  // go, so that the next one can start.
+  if (!Guarded("check progress", false,
+               [&] {
+                 HandleCheckProgress(*instance);
+                 return true;
+               }) &&
+      !instance->destroyPending)
+    AbandonCheck(*instance);
+  if (instance->destroyPending && instance->nestedDispatch == 0) {
+    FreeInstance(instance);
+    return false;
+  }
+  return true;
+}
 
 HWND CreateNotifyWindow(DockletInstance& instance) {
   HWND window = CreateWindowExA(0, "STATIC", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);

@@ -9,3 +9,8 @@ struct DockletInstance;
 // registered after it unloads) that forwards the check's messages to the instance.
 // Destroying it (DestroyWindow) is all it takes to end it: nothing reaches the instance afterwards.
 HWND CreateNotifyWindow(DockletInstance& instance);
+
+// Takes the running check's answers and concludes the check once the last one is in: the notify
+// window's handler, and the sound watch tick, which so also finds a check whose wake-ups were lost.
+// Frees an instance destroyed meanwhile (inside the refresh question) and returns false then.
+bool ServeCheckProgress(DockletInstance* instance);
