@@ -3,6 +3,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 constexpr std::size_t kPathSize = 260;    // 259 characters and the terminator
@@ -29,6 +30,9 @@ struct MailAccount {
   int32_t port;
   int32_t messageCount;
   char headerList[kHeaderListSize];
+  // The password's protected form as the settings file held it for this account (empty when it held
+  // none or another form), written back when the password can't be protected at the next save.
+  std::string storedPassword;
   bool operator==(const MailAccount&) const = default;
 };
 
