@@ -9,8 +9,8 @@
 namespace {
 
 const std::string& ModulePath() {
-  static const std::string path = test_paths::DockletFolder() + "postwren.dll";
-  return path;
+  static const std::string kPath = test_paths::DockletFolder() + "postwren.dll";
+  return kPath;
 }
 
 // One docklet's life as the dock runs it: load, create, show the first check, destroy, unload. The
