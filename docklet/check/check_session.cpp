@@ -59,8 +59,9 @@ void CheckSession::CheckAll() {
 }
 
 bool CheckSession::Notify() {
-  // Without the window a post would go to this thread's own queue and reach nobody.
-  if (!notifyWindow_) return false;
+  // Without the window (it could not be made) the check runs without wake-ups: the sound watch tick
+  // takes the answers. A post to no window would go to this thread's own queue and reach nobody.
+  if (!notifyWindow_) return true;
   return PostMessageA(notifyWindow_, notifyMessage_, 0, reinterpret_cast<LPARAM>(this)) != FALSE;
 }
 

@@ -16,8 +16,8 @@ class CheckSession : public CheckExchange {
  public:
   // Starts the worker over `queries`; it posts `notifyMessage` (lParam: the session) to `notifyWindow`
   // after each answer and once more when it has finished. Null when the thread can't be created. When
-  // a post fails (or there is no window) the worker asks no further account and finishes; the
-  // user-interface thread then finds the check over on its sound watch tick.
+  // a post fails the worker asks no further account and finishes; without a window it posts nothing.
+  // Either way the user-interface thread finds the answers on its sound watch tick.
   static CheckSession* Start(std::vector<AccountQuery> queries, mail_library_api::CheckMailFn checkMail,
                              HWND notifyWindow, UINT notifyMessage);
 

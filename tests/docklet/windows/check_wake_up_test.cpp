@@ -1,5 +1,6 @@
-// A check whose wake-ups can't reach the user-interface thread still ends: the worker stops asking,
-// the sound watch tick finds the check over, and the next check can start.
+// A check whose wake-ups can't reach the user-interface thread still ends: the sound watch tick finds
+// the check over (after a failed post the worker stops asking; without a window it never posts), and
+// the next check can start.
 #include <gtest/gtest.h>
 
 #include "check_cycle.h"
