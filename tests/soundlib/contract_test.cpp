@@ -20,7 +20,7 @@ namespace {
 struct Unplayable {
   const char* name;
   const char* file;      // written to the work folder unless null
-  const char* contents;  // what the file holds
+  std::string contents;  // what the file holds
 };
 
 // Each gets 0 and plays nothing.
@@ -34,11 +34,12 @@ TEST(Contract, UnplayableFilesGetNoHandle) {
       {"text", "notes.txt", "not a sound at all\r\n"},
       {"text named .wav", "text.wav", "not a sound at all\r\n"},
       {"text named .mp3", "text.mp3", "not a sound at all, only text that goes on for a while\r\n"},
-      {"RIFF header without chunks", "truncated.wav", nullptr},
+      {"RIFF header without chunks", "truncated.wav", riffWithoutChunks},
+      {"wave data without a format", "formatless.wav", std::string("RIFF\x10\0\0\0WAVEdata\x04\0\0\0abcd", 24)},
   };
   for (const Unplayable& c : cases) {
     const std::string path = ScratchFile(c.file);
-    ASSERT_TRUE(WriteBytes(path, c.contents ? std::string(c.contents) : riffWithoutChunks));
+    ASSERT_TRUE(WriteBytes(path, c.contents));
     EXPECT_EQ(chimebox.Play(path, 0), 0) << c.name;
     EXPECT_EQ(chimebox.Play(path, 1), 0) << c.name;
   }
