@@ -104,7 +104,9 @@ TEST(Contract, ConcurrentCallersEachGetTheirOwnSound) {
         handles[t].push_back(handle);
         if (round % 3 != 2) chimebox->Stop(handle);
       }
-      // The sounds left playing (repeating ones among them) are stopped at the end.
+      // The sounds left playing (repeating ones among them) are stopped at the end, once something was
+      // heard (plays start on the player thread after Play has returned).
+      WaitFor([&] { return capture.StreamCount() > 0; });
       for (int handle : handles[t]) chimebox->Stop(handle);
     });
   }

@@ -83,9 +83,11 @@ TEST(CheckWorker, TheInstanceMayLetGoWhileTheWorkerRuns) {
     bool finished = false;
     if (round % 2) exchange->TakeAnswers(finished);
     exchange->MarkAbandoned();
+    // At most the one wake-up already on its way when the instance let go follows.
+    const int announcedBefore = announcements.load();
     exchange->ReleaseReference();  // the worker may now be the last one out
     worker.join();
-    EXPECT_LT(announcements.load(), 51) << "nothing is announced once the instance let go";
+    EXPECT_LE(announcements.load(), announcedBefore + 1) << "wake-ups after the instance let go";
   }
 }
 
