@@ -16,17 +16,21 @@ int __stdcall DeleteMail(const char* host, const char* user, const char* passwor
 // The same check as CheckMail, and `ids` receives one NUL-terminated identity per display line written to
 // `lines` (same order; POP3: the UIDL, or a digest of the headers where the server has no UIDL). Identities
 // are opaque, at most kMaxIdLength characters. When `ids` is too small, the later lines get no identity
-// (the docklet then can neither fetch nor delete them). Returns what CheckMail returns.
+// (the docklet then can neither fetch nor delete them); so does a line whose message the server does not
+// name uniquely (an empty identity, "" back to back). Returns what CheckMail returns; on -1 `ids` is zeroed.
 int __stdcall CheckMailIds(const char* host, const char* user, const char* password, int port, char* lines,
                            int linesSize, char* ids, int idsSize);
 // Fills `text` with a readable text of the message with identity `id`, found on the server afresh.
-// Returns 1 on success; 0 when no message on the server has that identity; -1 on any other failure.
+// Returns 1 on success; 0 when no message on the server has that identity; -1 on any other failure (among
+// them: several messages have that identity, or `id` is empty or no identity CheckMailIds hands out).
 // On failure `text` holds one line naming the reason.
 int __stdcall GetMailById(const char* host, const char* user, const char* password, int port, const char* id,
                           char* text, int textSize);
-// Deletes the message with identity `id`, verified on the server first; nothing else is ever deleted.
-// Returns 1 once the server confirmed the deletion; 0 when no message has that identity (nothing was
-// deleted); -1 on any other failure. On failure `reason` holds one line naming the reason.
+// Deletes the message with identity `id`, verified on the server first: only when exactly one message has
+// it; nothing else is ever deleted. Returns 1 once the server confirmed the deletion (its answer to QUIT);
+// 0 when no message has that identity (nothing was deleted); -1 on any other failure, as for GetMailById
+// (nothing was deleted unless the server lost its answer to QUIT). On failure `reason` holds one line
+// naming the reason ("message no longer on server" with 0).
 int __stdcall DeleteMailById(const char* host, const char* user, const char* password, int port, const char* id,
                              char* reason, int reasonSize);
 }

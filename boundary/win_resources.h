@@ -52,4 +52,9 @@ using UniqueWindow = UniqueResource<HWND, DestroyWindowFn>;
 using UniqueLocal = UniqueResource<HLOCAL, LocalFreeFn>;  // LocalAlloc, FormatMessage, DPAPI
 using UniqueSecretLocal = UniqueResource<SecretLocal, WipeAndLocalFreeFn>;
 
+struct RegCloseKeyFn {
+  void operator()(HKEY key) const noexcept { ::RegCloseKey(key); }
+};
+using UniqueRegistryKey = UniqueResource<HKEY, RegCloseKeyFn>;
+
 }  // namespace win

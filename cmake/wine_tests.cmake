@@ -43,6 +43,7 @@ function(add_dock_test name)
     list(APPEND extra LABELS ${T_LABELS})
   endif()
   add_project_test(${name} ${name} ${extra})
+  shares_the_desktop(${name})
 endfunction()
 
 # Windows tests find the build's outputs through these paths (see tests/support/test_paths.h).
@@ -70,6 +71,16 @@ function(check_module_imports target)
             -DALLOWED=${allowed} -DNO_WINPTHREADS=${no_winpthreads}
             -P ${PROJECT_SOURCE_DIR}/cmake/check_module_imports.cmake
     VERBATIM)
+endfunction()
+
+# shares_the_desktop(test...)
+# Tests that show windows (docklets, dialogs, message boxes, pop-up menus) run one at a time: every
+# test of a run shares one X display, and a pop-up menu ends when a window of another test's process
+# comes up meanwhile. (Every add_dock_test is one.)
+function(shares_the_desktop)
+  foreach(test ${ARGN})
+    set_tests_properties(${test} PROPERTIES RESOURCE_LOCK desktop)
+  endforeach()
 endfunction()
 
 # The Wine session (prefix, Xvfb, wineserver) as a ctest fixture: every test of the Windows build

@@ -254,16 +254,10 @@ LRESULT DockletSlot::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 void DockletSlot::Repaint() {
   if (!window_) return;
   const int width = kSlotWidth, height = kIconSize + kLabelHeight;
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
   void* bits = nullptr;
   HDC screen = GetDC(nullptr);
   HDC memory = CreateCompatibleDC(screen);
-  HBITMAP dib = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HBITMAP dib = CreateTopDownDib(screen, width, height, &bits);
   HGDIOBJ previous = SelectObject(memory, dib);
 
   // GDI+ draws onto a premultiplied bitmap over the DIB's own memory, the form UpdateLayeredWindow wants.

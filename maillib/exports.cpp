@@ -1,16 +1,24 @@
-// The exports of postwren.func. Each call runs a whole POP3 session of its own; nothing throws past
-// here, and every failure of CheckMail reads as -1 with the reason in the buffer.
+// The exports of postwren.func. Each call runs a whole POP3 session of its own. Nothing throws past
+// here: every export runs in the export guard, and the mail work inside it turns an exception into a
+// failure with its reason, so every failure of CheckMail still reads as -1 with the reason in the buffer.
 #include <winsock2.h>
 
+#include <exception>
 #include <new>
 #include <string>
 
 #include "caller_buffers.h"
+#include "guarded.h"
+#include "identity_text.h"
 #include "mail_client.h"
 #include "mail_library_api.h"
+#include "message_text.h"
+#include "registry_tls_history.h"
 #include "tls_warm_up.h"
 #include "windows_connector.h"
 #include "winsock_startup.h"
+
+static_assert(pop3::kMaxIdentityText == mail_library_api::kMaxIdLength, "identities fit the callers' slots");
 
 namespace {
 
@@ -29,20 +37,55 @@ bool MakeAccount(const char* host, const char* user, const char* password, int p
   return true;
 }
 
-// Runs `call` with Winsock started; exceptions (only bad_alloc is expected) become failures.
+// Runs `call` with a mail client and Winsock started. An exception (only bad_alloc is expected)
+// becomes a failure the export can name, and is reported as the export guard reports one.
 template <typename Call>
-pop3::Failure Guarded(Call call) {
+pop3::Failure WithClient(const char* exportName, Call call) {
   try {
     maillib::WinsockStartup winsock;
-    if (!winsock.started()) return pop3::Failure::kUnreachable;
+    if (!winsock.Started()) return pop3::Failure::kUnreachable;
     maillib::WindowsConnector connector;
-    pop3::MailClient client(connector, Memory());
+    maillib::RegistryTlsHistory tlsHistory;
+    pop3::MailClient client(connector, Memory(), pop3::kCallBudget, &tlsHistory);
     return call(client);
   } catch (const std::bad_alloc&) {
+    guarded::ReportCaught(exportName, "std::bad_alloc");
     return pop3::Failure::kOutOfMemory;
+  } catch (const std::exception& caught) {
+    guarded::ReportCaught(exportName, caught.what());
+    return pop3::Failure::kInternal;
   } catch (...) {
+    guarded::ReportCaught(exportName, "an exception of unknown type");
     return pop3::Failure::kInternal;
   }
+}
+
+// CheckMail, and with `ids` CheckMailIds: the identities go beside the lines, in the same order.
+int RunCheck(const char* exportName, const char* host, const char* user, const char* password, int port, char* lines,
+             int linesSize, char* ids, int idsSize) {
+  pop3::CheckResult result;
+  pop3::Account account;
+  pop3::Failure failure = pop3::Failure::kBadSettings;
+  if (MakeAccount(host, user, password, port, account)) {
+    std::size_t budget = lines && linesSize > 0 ? static_cast<std::size_t>(linesSize) : 0;
+    failure = WithClient(exportName, [&](pop3::MailClient& client) { return client.Check(account, budget, result); });
+  }
+  if (failure != pop3::Failure::kNone) {
+    pop3::WriteLine(pop3::ReasonText(failure), lines, linesSize);
+    pop3::WriteLines({}, ids, idsSize);
+    return -1;
+  }
+  pop3::WriteLines(result.lines, lines, linesSize);
+  pop3::WriteLines(result.ids, ids, idsSize);
+  return static_cast<int>(result.count);
+}
+
+// The result of a call by identity: 1, 0 when no message has the identity, -1 otherwise with the
+// reason in `reason`.
+int ByIdentityResult(pop3::Failure failure, char* reason, int reasonSize) {
+  if (failure == pop3::Failure::kNone) return 1;
+  pop3::WriteLine(pop3::ReasonText(failure), reason, reasonSize);
+  return failure == pop3::Failure::kMessageGone ? 0 : -1;
 }
 
 }  // namespace
@@ -64,45 +107,72 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
 
 extern "C" int __stdcall CheckMail(const char* host, const char* user, const char* password, int port, char* lines,
                                    int linesSize) {
-  pop3::CheckResult result;
-  pop3::Account account;
-  pop3::Failure failure = pop3::Failure::kBadSettings;
-  if (MakeAccount(host, user, password, port, account)) {
-    std::size_t budget = lines && linesSize > 0 ? static_cast<std::size_t>(linesSize) : 0;
-    failure = Guarded([&](pop3::MailClient& client) { return client.Check(account, budget, result); });
-  }
-  if (failure != pop3::Failure::kNone) {
-    pop3::WriteLine(pop3::ReasonText(failure), lines, linesSize);
-    return -1;
-  }
-  try {
-    pop3::WriteLines(result.lines, lines, linesSize);
-  } catch (...) {
-  }
-  return static_cast<int>(result.count);
+  return Guarded("CheckMail", -1,
+                 [&] { return RunCheck("CheckMail", host, user, password, port, lines, linesSize, nullptr, 0); });
+}
+
+extern "C" int __stdcall CheckMailIds(const char* host, const char* user, const char* password, int port, char* lines,
+                                      int linesSize, char* ids, int idsSize) {
+  return Guarded("CheckMailIds", -1,
+                 [&] { return RunCheck("CheckMailIds", host, user, password, port, lines, linesSize, ids, idsSize); });
 }
 
 extern "C" int __stdcall GetMail(const char* host, const char* user, const char* password, int port, int number,
                                  char* text, int textSize) {
-  pop3::FetchResult result;
-  pop3::Account account;
-  pop3::Failure failure = pop3::Failure::kBadSettings;
-  if (number >= 1 && MakeAccount(host, user, password, port, account)) {
-    failure = Guarded(
-        [&](pop3::MailClient& client) { return client.Fetch(account, static_cast<std::uint32_t>(number), result); });
-  }
-  if (failure != pop3::Failure::kNone) {
-    pop3::WriteLine(pop3::ReasonText(failure), text, textSize);
-    return 0;
-  }
-  pop3::WriteText(result.text, text, textSize);
-  return 1;
+  return Guarded("GetMail", 0, [&] {
+    pop3::FetchResult result;
+    pop3::Account account;
+    pop3::Failure failure = pop3::Failure::kBadSettings;
+    if (number >= 1 && MakeAccount(host, user, password, port, account)) {
+      failure = WithClient("GetMail", [&](pop3::MailClient& client) {
+        return client.Fetch(account, static_cast<std::uint32_t>(number), result);
+      });
+    }
+    if (failure != pop3::Failure::kNone) {
+      pop3::WriteLine(pop3::ReasonText(failure), text, textSize);
+      return 0;
+    }
+    pop3::WriteText(result.text, text, textSize, mail_message::AnsiCodePage());
+    return 1;
+  });
 }
 
 extern "C" int __stdcall DeleteMail(const char* host, const char* user, const char* password, int port, int number) {
-  pop3::Account account;
-  if (number < 1 || !MakeAccount(host, user, password, port, account)) return 0;
-  pop3::Failure failure =
-      Guarded([&](pop3::MailClient& client) { return client.Delete(account, static_cast<std::uint32_t>(number)); });
-  return failure == pop3::Failure::kNone ? 1 : 0;
+  return Guarded("DeleteMail", 0, [&] {
+    pop3::Account account;
+    if (number < 1 || !MakeAccount(host, user, password, port, account)) return 0;
+    pop3::Failure failure = WithClient("DeleteMail", [&](pop3::MailClient& client) {
+      return client.Delete(account, static_cast<std::uint32_t>(number));
+    });
+    return failure == pop3::Failure::kNone ? 1 : 0;
+  });
+}
+
+extern "C" int __stdcall GetMailById(const char* host, const char* user, const char* password, int port, const char* id,
+                                     char* text, int textSize) {
+  return Guarded("GetMailById", -1, [&] {
+    pop3::FetchResult result;
+    pop3::Account account;
+    pop3::Failure failure = pop3::Failure::kBadSettings;
+    if (MakeAccount(host, user, password, port, account)) {
+      failure = WithClient("GetMailById",
+                           [&](pop3::MailClient& client) { return client.FetchById(account, id ? id : "", result); });
+    }
+    if (failure != pop3::Failure::kNone) return ByIdentityResult(failure, text, textSize);
+    pop3::WriteText(result.text, text, textSize, mail_message::AnsiCodePage());
+    return 1;
+  });
+}
+
+extern "C" int __stdcall DeleteMailById(const char* host, const char* user, const char* password, int port,
+                                        const char* id, char* reason, int reasonSize) {
+  return Guarded("DeleteMailById", -1, [&] {
+    pop3::Account account;
+    pop3::Failure failure = pop3::Failure::kBadSettings;
+    if (MakeAccount(host, user, password, port, account)) {
+      failure = WithClient("DeleteMailById",
+                           [&](pop3::MailClient& client) { return client.DeleteById(account, id ? id : ""); });
+    }
+    return ByIdentityResult(failure, reason, reasonSize);
+  });
 }

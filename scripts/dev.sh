@@ -6,6 +6,7 @@
 #   scripts/dev.sh style    the format and naming checks alone
 #   scripts/dev.sh bench    the benchmarks
 #   scripts/dev.sh shell    a shell inside the Wine session of the Windows build
+#   scripts/dev.sh screenshots [--only NAME]   PNGs of the menu and the dialogs (build/windows/screenshots)
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${BUILD_DIR:-$root/build}
@@ -77,6 +78,14 @@ case "${1:-help}" in
     headless=()
     [ -n "${WINE_SESSION_XVFB_PID:-}" ] && headless=(--headless)
     python3 "$root/tools/demo.py" --build "$build/windows" "${headless[@]}" "$@"
+    ;;
+  screenshots)
+    shift
+    deps
+    build_windows
+    wine_session_start "$build/windows"
+    trap wine_session_stop EXIT
+    python3 "$root/tools/screenshots.py" --build "$build/windows" "$@"
     ;;
   bench) shift; deps; build_windows; wine_session_start "$build/windows"; trap wine_session_stop EXIT; bash "$root/bench/run.sh" "$build/windows" "$@" ;;
   shell) deps; build_windows; wine_session_start "$build/windows"; trap wine_session_stop EXIT; bash -i ;;

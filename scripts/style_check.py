@@ -18,7 +18,9 @@ import sys
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 FOLDERS = ("docklet", "boundary", "common", "dockhost", "tests", "bench", "tools", "maillib", "soundlib")
-REPORTED_ONLY = ("maillib/", "soundlib/", "tests/maillib/", "tests/soundlib/", "bench/maillib/")
+# Folders whose findings are listed without failing the check, while their owners clean them up
+# (none left: the mail and sound libraries are clean too).
+REPORTED_ONLY = ()
 # mingw's libstdc++ headers (those of the posix-thread variant the build uses).
 MINGW_CXX = (sorted(glob.glob("/usr/lib/gcc/i686-w64-mingw32/*-posix/include/c++")) or ["/nonexistent"])[-1]
 WINDOWS_ARGS = ["--extra-arg-before=--target=i686-w64-mingw32", "--extra-arg=-nostdinc++",
@@ -65,7 +67,9 @@ def units(database):
     with open(path) as f:
         entries = json.load(f)
     inside = tuple(os.path.join(ROOT, folder) + "/" for folder in FOLDERS)
-    return sorted({e["file"] for e in entries if e["file"].startswith(inside)})
+    # C and C++ units only: resource scripts (windres) are in the database too.
+    cxx = (".cpp", ".cc", ".c")
+    return sorted({e["file"] for e in entries if e["file"].startswith(inside) and e["file"].endswith(cxx)})
 
 
 def tidy(database, unit, extra):

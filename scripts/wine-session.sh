@@ -43,6 +43,9 @@ wine_session_start() {
     wineserver -w
     touch "$WINEPREFIX/.prefix-ready"
   fi
+  # Caption buttons and scroll arrows are drawn with Marlett, which this Wine does not find on its own.
+  local marlett=/usr/share/wine/fonts/marlett.ttf fonts="$WINEPREFIX/drive_c/windows/Fonts"
+  if [ -f "$marlett" ] && [ -d "$fonts" ] && [ ! -f "$fonts/marlett.ttf" ]; then cp "$marlett" "$fonts/"; fi
   wineserver -p
   wine wineboot >/dev/null 2>&1 </dev/null
   # Wine's desktop process quits with the last GUI program and restarts with the next one's stdout,

@@ -92,12 +92,18 @@ void MailLibrary::Bind(const char* folder) {
   checkMail = library.Find<mail_library_api::CheckMailFn>("CheckMail");
   deleteMail = library.Find<mail_library_api::DeleteMailFn>("DeleteMail");
   getMail = library.Find<mail_library_api::GetMailFn>("GetMail");
+  checkMailIds = library.Find<mail_library_api::CheckMailIdsFn>("CheckMailIds");
+  getMailById = library.Find<mail_library_api::GetMailByIdFn>("GetMailById");
+  deleteMailById = library.Find<mail_library_api::DeleteMailByIdFn>("DeleteMailById");
 }
 
 void MailLibrary::Release() {
   checkMail = nullptr;
   deleteMail = nullptr;
   getMail = nullptr;
+  checkMailIds = nullptr;
+  getMailById = nullptr;
+  deleteMailById = nullptr;
   library.Reset();
 }
 

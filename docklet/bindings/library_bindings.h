@@ -29,6 +29,13 @@ struct MailLibrary {
   mail_library_api::CheckMailFn checkMail = nullptr;
   mail_library_api::DeleteMailFn deleteMail = nullptr;
   mail_library_api::GetMailFn getMail = nullptr;
+  // Optional: a library that names each line's message, and gets and deletes by that identity.
+  mail_library_api::CheckMailIdsFn checkMailIds = nullptr;
+  mail_library_api::GetMailByIdFn getMailById = nullptr;
+  mail_library_api::DeleteMailByIdFn deleteMailById = nullptr;
+
+  // Get and delete act by identity (else by message number, as a library without them offers).
+  bool ByIdentity() const { return checkMailIds && getMailById && deleteMailById; }
 
   // Loads `folder` + "postwren.func" and looks its exports up.
   void Bind(const char* folder);

@@ -47,8 +47,9 @@ void StartCheck(DockletInstance& instance) {
     return;
   }
   if (instance.worker) return;  // dropped, not queued
-  CheckSession* session = CheckSession::Start(QueriesFor(instance.accounts), instance.mailLibrary.checkMail,
-                                              instance.notifyWindow.get(), kCheckProgressMessage);
+  CheckSession* session =
+      CheckSession::Start(QueriesFor(instance.accounts), instance.mailLibrary.checkMail,
+                          instance.mailLibrary.checkMailIds, instance.notifyWindow.get(), kCheckProgressMessage);
   if (!session) return;  // the next request tries again
   instance.worker = session;
   host::SetLabel(instance.hwndDocklet, instance.labels.checking);
@@ -67,7 +68,8 @@ bool TakeCheckAnswers(DockletInstance& instance) {
     MailAccount* account = query ? AccountAnswered(instance.accounts, *query) : nullptr;
     if (!account) continue;  // removed or edited while its server was asked: the answer is not its
     if (answer.result == kNoAnswer) session->failedAccounts.push_back(account->name);
-    if (ApplyAccountAnswer(*account, answer.result, answer.lines.data(), answer.lines.size()))
+    if (ApplyAccountAnswer(*account, answer.result, answer.lines.data(), answer.lines.size(), answer.ids.data(),
+                           answer.ids.size()))
       instance.newMailArrived = true;
   }
   if (!finished) return false;

@@ -21,6 +21,7 @@ struct AccountAnswer {
   uint32_t accountId;
   int32_t result;
   std::vector<char> lines;
+  std::vector<char> ids;  // one identity per line, as CheckMailIds gives them; empty without that export
 };
 
 class CheckExchange {

@@ -12,8 +12,10 @@ constexpr int32_t kNoAnswer = -1;
 
 // Stores an answer in the account: the count and the display lines. A failed check (kNoAnswer)
 // leaves the account as it was, so a network failure reads neither as an empty mailbox nor, once the
-// server is back, as new mail. Returns true when the count rose.
-bool ApplyAccountAnswer(MailAccount& account, int32_t result, const char* lines, std::size_t linesSize);
+// server is back, as new mail. `ids` (null when the mail library names no messages) holds one
+// NUL-terminated identity per line; they are stored beside the lines. Returns true when the count rose.
+bool ApplyAccountAnswer(MailAccount& account, int32_t result, const char* lines, std::size_t linesSize,
+                        const char* ids = nullptr, std::size_t idsSize = 0);
 
 struct CheckConclusion {
   bool startAnimation = false;   // restart the strip from frame 0 and (re)start the animation timer

@@ -16,15 +16,18 @@ HMODULE PinModuleAt(const void* address) {
 }  // namespace
 
 CheckSession::CheckSession(std::vector<AccountQuery> queries, mail_library_api::CheckMailFn checkMail,
-                           HWND notifyWindow, UINT notifyMessage)
+                           mail_library_api::CheckMailIdsFn checkMailIds, HWND notifyWindow, UINT notifyMessage)
     : CheckExchange(std::move(queries)),
       checkMail_(checkMail),
+      checkMailIds_(checkMailIds),
       notifyWindow_(notifyWindow),
       notifyMessage_(notifyMessage) {}
 
 CheckSession* CheckSession::Start(std::vector<AccountQuery> queries, mail_library_api::CheckMailFn checkMail,
-                                  HWND notifyWindow, UINT notifyMessage) {
-  std::unique_ptr<CheckSession> session(new CheckSession(std::move(queries), checkMail, notifyWindow, notifyMessage));
+                                  mail_library_api::CheckMailIdsFn checkMailIds, HWND notifyWindow,
+                                  UINT notifyMessage) {
+  std::unique_ptr<CheckSession> session(
+      new CheckSession(std::move(queries), checkMail, checkMailIds, notifyWindow, notifyMessage));
   session->pinnedDocklet_.reset(PinModuleAt(reinterpret_cast<const void*>(&CheckSession::Run)));
   session->pinnedMailLibrary_.reset(PinModuleAt(reinterpret_cast<const void*>(checkMail)));
   session->thread_.reset(CreateThread(nullptr, 0, &CheckSession::Run, session.get(), 0, nullptr));
@@ -51,11 +54,15 @@ DWORD WINAPI CheckSession::Run(void* parameter) {
 }
 
 void CheckSession::CheckAll() {
-  const MailCall check = [this](const AccountQuery& query, char* lines, int32_t linesSize) {
+  const MailCall check = [this](const AccountQuery& query, char* lines, int32_t linesSize, char* ids, int32_t idsSize) {
+    if (checkMailIds_)
+      return checkMailIds_(query.host.c_str(), query.username.c_str(), query.password.c_str(), query.port, lines,
+                           linesSize, ids, idsSize);
     return checkMail_(query.host.c_str(), query.username.c_str(), query.password.c_str(), query.port, lines, linesSize);
   };
   RunChecks(
-      *this, check, [this] { return Notify(); }, mail_library_api::kListBufferSize);
+      *this, check, [this] { return Notify(); }, mail_library_api::kListBufferSize,
+      checkMailIds_ ? mail_library_api::kIdBufferSize : 0);
 }
 
 bool CheckSession::Notify() {

@@ -15,11 +15,12 @@
 class CheckSession : public CheckExchange {
  public:
   // Starts the worker over `queries`; it posts `notifyMessage` (lParam: the session) to `notifyWindow`
-  // after each answer and once more when it has finished. Null when the thread can't be created. When
-  // a post fails the worker asks no further account and finishes; without a window it posts nothing.
-  // Either way the user-interface thread finds the answers on its sound watch tick.
+  // after each answer and once more when it has finished. Null when the thread can't be created.
+  // With `checkMailIds` (may be null) each answer also carries the lines' identities. When a post fails
+  // the worker asks no further account and finishes; without a window it posts nothing. Either way the
+  // user-interface thread finds the answers on its sound watch tick.
   static CheckSession* Start(std::vector<AccountQuery> queries, mail_library_api::CheckMailFn checkMail,
-                             HWND notifyWindow, UINT notifyMessage);
+                             mail_library_api::CheckMailIdsFn checkMailIds, HWND notifyWindow, UINT notifyMessage);
 
   // User-interface thread: the instance lets go (the check finished, or the instance is destroyed
   // while the worker may still wait for a server). The worker posts nothing more and ends after its
@@ -33,13 +34,14 @@ class CheckSession : public CheckExchange {
   bool concluding = false;
 
  private:
-  CheckSession(std::vector<AccountQuery> queries, mail_library_api::CheckMailFn checkMail, HWND notifyWindow,
-               UINT notifyMessage);
+  CheckSession(std::vector<AccountQuery> queries, mail_library_api::CheckMailFn checkMail,
+               mail_library_api::CheckMailIdsFn checkMailIds, HWND notifyWindow, UINT notifyMessage);
   static DWORD WINAPI Run(void* parameter);
   void CheckAll();
   bool Notify();
 
   const mail_library_api::CheckMailFn checkMail_;
+  const mail_library_api::CheckMailIdsFn checkMailIds_;
   const HWND notifyWindow_;
   const UINT notifyMessage_;
   win::UniqueHandle thread_;

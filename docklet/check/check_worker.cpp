@@ -3,14 +3,19 @@
 #include <algorithm>
 #include <vector>
 
-void RunChecks(CheckExchange& exchange, const MailCall& check, const Announce& announce, int32_t linesSize) {
+void RunChecks(CheckExchange& exchange, const MailCall& check, const Announce& announce, int32_t linesSize,
+               int32_t idsSize) {
   std::vector<char> lines(static_cast<std::size_t>(linesSize > 0 ? linesSize : 1));
+  std::vector<char> ids(static_cast<std::size_t>(idsSize > 0 ? idsSize : 0));
   for (const AccountQuery& query : exchange.Queries()) {
     if (exchange.Abandoned()) break;
     std::fill(lines.begin(), lines.end(), '\0');
-    const int32_t result = check(query, lines.data(), static_cast<int32_t>(lines.size()));
+    std::fill(ids.begin(), ids.end(), '\0');
+    const int32_t result =
+        check(query, lines.data(), static_cast<int32_t>(lines.size()), ids.data(), static_cast<int32_t>(ids.size()));
     lines.back() = '\0';
-    exchange.PostAnswer({query.accountId, result, lines});
+    if (!ids.empty()) ids.back() = '\0';
+    exchange.PostAnswer({query.accountId, result, lines, ids});
     if (!exchange.Abandoned() && !announce()) break;
   }
   exchange.PostFinished();

@@ -8,6 +8,7 @@
 #include "instance.h"
 #include "module_folder.h"
 #include "notify_window.h"
+#include "previewer.h"
 #include "sound_watch.h"
 
 void DispatchWindowMessage(DockletInstance& instance, UINT message, WPARAM wParam) {
@@ -34,7 +35,10 @@ void HandleLeftClick(DockletInstance& instance) {
     StartCheck(instance);
     return;
   }
-  if (instance.settings.emailViewer) return;  // the previewer opens here once it exists
+  if (instance.settings.emailViewer) {
+    ShowPreviewer(instance);
+    return;
+  }
   const char* program = instance.settings.appToStart;
   if (!program[0]) return;
   // Started in its own folder: a working directory must be a folder, not the program's path.

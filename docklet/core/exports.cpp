@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "context_menu.h"
 #include "dispatch.h"
 #include "dpapi_protector.h"
 #include "guarded.h"
@@ -57,7 +58,9 @@ BOOL __stdcall OnLeftButtonClick(void* data, POINT*, SIZE*) {
   return TRUE;
 }
 
-// The context menu is not there yet: the dock may show its own.
-BOOL __stdcall OnRightButtonClick(void*, POINT*, SIZE*) { return FALSE; }
+BOOL __stdcall OnRightButtonClick(void* data, POINT*, SIZE*) {
+  if (DockletInstance* instance = AsInstance(data)) Guarded("OnRightButtonClick", [&] { ShowContextMenu(*instance); });
+  return TRUE;
+}
 
 }  // extern "C"

@@ -7,6 +7,7 @@
 #include "dpapi_protector.h"
 #include "host.h"
 #include "instance.h"
+#include "modal_dialog.h"
 #include "module_folder.h"
 #include "notify_window.h"
 #include "profile_store.h"
@@ -65,6 +66,9 @@ void DestroyInstance(DockletInstance* instance) {
   KillTimer(instance->hwndDocklet, kSoundWatchTimerId);
   KillTimer(instance->hwndDocklet, kCheckTimerId);
   KillTimer(instance->hwndDocklet, kAnimationTimerId);
+  // Destroyed from inside one of its own modal loops: the loops end, and forget the instance.
+  if (instance->menuOpen) EndMenu();
+  EndDialogsOf(*instance);
   AbandonCheck(*instance);
   // The worker holds its own reference to the mail library while it may still be inside it.
   instance->mailLibrary.Release();

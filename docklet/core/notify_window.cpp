@@ -3,32 +3,31 @@
 #include "check_cycle.h"
 #include "guarded.h"
 #include "instance.h"
-#include "lifecycle.h"
+#include "modal_dialog.h"
 #include "previewer_refresh.h"
 
 namespace {
 
-void AskToRefreshPreviewer(DockletInstance& instance) {
-  if (MessageBoxA(instance.previewerWindow, "There are new e-mails.\nDo you want to refresh?", "New e-mails",
-                  MB_YESNO | MB_ICONQUESTION) == IDYES)
+// Returns false when the instance was destroyed while the question was open.
+bool AskToRefreshPreviewer(DockletInstance& instance) {
+  bool alive = true;
+  if (RunMessageBox(instance, instance.previewerWindow, "There are new e-mails.\nDo you want to refresh?",
+                    "New e-mails", MB_YESNO | MB_ICONQUESTION, alive) == IDYES)
     RefreshPreviewer(instance);
+  return alive;
 }
 
-// A wake-up from the worker: its answers so far, and after the last one the refresh question (while
-// a previewer is open and new mail arrived) and the check's conclusion. The question runs a nested
-// message loop, inside which the instance may be destroyed; it is then not touched any more.
-void HandleCheckProgress(DockletInstance& instance) {
-  if (!TakeCheckAnswers(instance)) return;
-  if (instance.newMailArrived && instance.previewerWindow) {
-    struct Nested {
-      int& depth;
-      explicit Nested(int& d) : depth(d) { ++depth; }
-      ~Nested() { --depth; }
-    } nested(instance.nestedDispatch);
-    AskToRefreshPreviewer(instance);
-    if (instance.destroyPending) return;
-  }
+// A wake-up from the worker: its answers so far (an open previewer then shows the lines they stored),
+// and after the last one the refresh question (while a previewer is open and new mail arrived) and the
+// check's conclusion. The question runs a nested message loop, inside which the instance may be
+// destroyed; the record is then freed as the question ends and not touched any more (false then).
+bool HandleCheckProgress(DockletInstance& instance) {
+  const bool finished = TakeCheckAnswers(instance);
+  RefreshShownLines(instance);
+  if (!finished) return true;
+  if (instance.newMailArrived && instance.previewerWindow && !AskToRefreshPreviewer(instance)) return false;
   FinishCheck(instance);
+  return true;
 }
 
 LRESULT CALLBACK NotifyWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -43,20 +42,16 @@ LRESULT CALLBACK NotifyWindowProc(HWND window, UINT message, WPARAM wParam, LPAR
 }  // namespace
 
 bool ServeCheckProgress(DockletInstance* instance) {
+  bool alive = true;
   // No exception may leave a window procedure or a timer tick: a check that failed to conclude is let
-  // go, so that the next one can start.
-  if (!Guarded("check progress", false,
-               [&] {
-                 HandleCheckProgress(*instance);
-                 return true;
-               }) &&
-      !instance->destroyPending)
+  // go, so that the next one can start. (Nothing runs once the instance is gone, so one that threw is
+  // alive.)
+  if (!Guarded("check progress", false, [&] {
+        alive = HandleCheckProgress(*instance);
+        return true;
+      }))
     AbandonCheck(*instance);
-  if (instance->destroyPending && instance->nestedDispatch == 0) {
-    FreeInstance(instance);
-    return false;
-  }
-  return true;
+  return alive;
 }
 
 HWND CreateNotifyWindow(DockletInstance& instance) {

@@ -12,5 +12,6 @@ HWND CreateNotifyWindow(DockletInstance& instance);
 
 // Takes the running check's answers and concludes the check once the last one is in: the notify
 // window's handler, and the sound watch tick, which so also finds a check whose wake-ups were lost.
-// Frees an instance destroyed meanwhile (inside the refresh question) and returns false then.
+// Returns false when the instance was destroyed meanwhile (inside the refresh question, which then
+// freed it).
 bool ServeCheckProgress(DockletInstance* instance);

@@ -42,10 +42,12 @@ struct DockletInstance {
   CheckSession* worker = nullptr;
   // Hidden message-only window through which the worker's answers reach the user-interface thread.
   win::UniqueWindow notifyWindow;
-  // Set while a handler of the notify window runs a nested message loop (the refresh question): a
-  // destruction inside it tears everything down but leaves freeing the record to that handler.
+  // The modal loops (menu, dialogs, message boxes) now running for the instance (modal_scope.h): a
+  // destruction inside one tears everything down but leaves freeing the record to the outermost loop.
   int nestedDispatch = 0;
   bool destroyPending = false;
+  // The context menu is on screen (a destruction meanwhile ends it).
+  bool menuOpen = false;
   HWND previewerWindow = nullptr;
   bool newMailArrived = false;
 

@@ -1,21 +1,91 @@
 #include "previewer_refresh.h"
 
-#include <string>
+#include <vector>
 
 #include "instance.h"
+#include "message_lines.h"
+#include "previewer_state.h"
+#include "resource_ids.h"
+
+namespace {
+
+const MailAccount* AccountWithId(const DockletInstance& instance, uint32_t accountId) {
+  for (const MailAccount& account : instance.accounts)
+    if (account.accountId == accountId) return &account;
+  return nullptr;
+}
+
+void ForgetShownLines(HWND previewer, PreviewerState& state) {
+  SendDlgItemMessageA(previewer, IDC_PREVIEWER_MESSAGES, LB_RESETCONTENT, 0, 0);
+  state.shownAccountId = 0;
+  state.shownLines.clear();
+  state.shownIds.clear();
+}
+
+}  // namespace
 
 void FillAccountCombo(const DockletInstance& instance, HWND comboBox) {
   SendMessageA(comboBox, CB_RESETCONTENT, 0, 0);
   for (const MailAccount& account : instance.accounts) {
-    std::string entry = std::string(account.name) + " (" + std::to_string(account.messageCount) + ")";
+    const std::string entry = AccountEntry(account);
     SendMessageA(comboBox, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entry.c_str()));
+  }
+}
+
+int FillMessageList(const MailAccount& account, HWND listBox) {
+  SendMessageA(listBox, LB_RESETCONTENT, 0, 0);
+  const std::vector<std::string> lines = StoredLines(account);
+  for (const std::string& line : lines) SendMessageA(listBox, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line.c_str()));
+  return static_cast<int>(lines.size());
+}
+
+void ShowAccountLines(HWND previewer, PreviewerState& state, const MailAccount& account, const std::string& keepId,
+                      const std::string& keepLine) {
+  HWND list = GetDlgItem(previewer, IDC_PREVIEWER_MESSAGES);
+  const int shown = FillMessageList(account, list);
+  state.shownAccountId = account.accountId;
+  state.shownLines = StoredLines(account);
+  state.shownIds.clear();
+  for (int i = 0; i < shown; ++i) state.shownIds.push_back(StoredLineId(account, static_cast<std::size_t>(i)));
+  for (int i = 0; i < shown; ++i) {
+    const bool same =
+        keepId.empty() ? !keepLine.empty() && state.shownLines[i] == keepLine : state.shownIds[i] == keepId;
+    if (same) {
+      SendMessageA(list, LB_SETCURSEL, i, 0);
+      break;
+    }
   }
 }
 
 void RefreshPreviewer(DockletInstance& instance) {
   HWND previewer = instance.previewerWindow;
   if (!previewer || !IsWindow(previewer)) return;
-  FillAccountCombo(instance, GetDlgItem(previewer, kAccountComboControl));
-  SendDlgItemMessageA(previewer, kMessageListControl, LB_RESETCONTENT, 0, 0);
-  SetDlgItemTextA(previewer, kPreviewTextControl, "");
+  FillAccountCombo(instance, GetDlgItem(previewer, IDC_PREVIEWER_ACCOUNTS));
+  if (PreviewerState* state = PreviewerStateOf(previewer))
+    ForgetShownLines(previewer, *state);
+  else
+    SendDlgItemMessageA(previewer, IDC_PREVIEWER_MESSAGES, LB_RESETCONTENT, 0, 0);
+  SetDlgItemTextA(previewer, IDC_PREVIEWER_TEXT, "");
+}
+
+void RefreshShownLines(DockletInstance& instance) {
+  HWND previewer = instance.previewerWindow;
+  PreviewerState* state = previewer && IsWindow(previewer) ? PreviewerStateOf(previewer) : nullptr;
+  if (!state || !state->shownAccountId) return;
+  const MailAccount* account = AccountWithId(instance, state->shownAccountId);
+  if (!account) {
+    ForgetShownLines(previewer, *state);  // the account was removed
+    return;
+  }
+  std::vector<std::string> ids;
+  const std::vector<std::string> lines = StoredLines(*account);
+  for (std::size_t i = 0; i < lines.size(); ++i) ids.push_back(StoredLineId(*account, i));
+  if (lines == state->shownLines && ids == state->shownIds) return;
+  const int selected = static_cast<int>(SendDlgItemMessageA(previewer, IDC_PREVIEWER_MESSAGES, LB_GETCURSEL, 0, 0));
+  std::string keepId, keepLine;
+  if (selected >= 0 && static_cast<std::size_t>(selected) < state->shownLines.size()) {
+    keepId = state->shownIds[selected];
+    keepLine = state->shownLines[selected];
+  }
+  ShowAccountLines(previewer, *state, *account, keepId, keepLine);
 }

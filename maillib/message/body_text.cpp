@@ -35,7 +35,7 @@ bool IsShownAsText(const MimePart& part) {
 
 std::vector<MimePart> ChildrenOf(const MimePart& multipart) {
   const MultipartBody split = SplitMultipart(multipart.body, RawParameter(multipart.contentType, "boundary"));
-  const bool digest = multipart.subtype() == "digest";
+  const bool digest = multipart.Subtype() == "digest";
   std::vector<MimePart> children;
   children.reserve(split.parts.size());
   for (std::size_t i = 0; i < split.parts.size(); ++i) {
@@ -61,7 +61,7 @@ int RankOf(const MimePart& part, int lookahead) {
     if (lookahead <= 0) return kHtmlText;  // something, probably; not worth reading further
     const std::vector<MimePart> children = ChildrenOf(part);
     if (children.empty()) return kNoText;
-    if (part.subtype() == "related") return RankOf(children[RelatedRoot(part, children)], lookahead - 1);
+    if (part.Subtype() == "related") return RankOf(children[RelatedRoot(part, children)], lookahead - 1);
     int best = kNoText;
     for (const MimePart& child : children) best = std::max(best, RankOf(child, lookahead - 1));
     return best;
@@ -136,7 +136,7 @@ class BodyRenderer {
       AppendText(DecodeUnlabelled(part.body));
       return;
     }
-    const std::string_view subtype = part.subtype();
+    const std::string_view subtype = part.Subtype();
     if (subtype == "alternative") {
       // The best text wins; among equals the last, which senders put as their preferred form.
       std::size_t chosen = 0;

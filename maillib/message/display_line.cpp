@@ -35,7 +35,7 @@ std::string SubjectOf(const std::vector<HeaderField>& fields) {
 
 std::string DisplayLine(std::string_view headerBlock) {
   // Callers may hand over a whole message; only its header counts.
-  const std::vector<HeaderField> fields = ParseHeaderFields(SplitHeaderAndBody(headerBlock).header);
+  const std::vector<HeaderField> fields = ParseHeaderFields(LinesBeforeBlankLine(headerBlock));
   return CutToCharacters(SenderOf(fields) + " - " + SubjectOf(fields), kMaxDisplayLineCharacters);
 }
 

@@ -20,17 +20,44 @@ bool IsFieldNameCharacter(char c) {
   return byte > 32 && byte < 127 && c != ':';
 }
 
+// A field name, perhaps blanks ("Subject : x" is seen in the wild), then a colon; the name's length
+// through `nameLength`.
+bool IsFieldLine(std::string_view line, std::size_t* nameLength = nullptr) {
+  std::size_t nameEnd = 0;
+  while (nameEnd < line.size() && IsFieldNameCharacter(line[nameEnd])) ++nameEnd;
+  std::size_t colon = nameEnd;
+  while (colon < line.size() && IsBlank(line[colon])) ++colon;
+  if (nameLength) *nameLength = nameEnd;
+  return nameEnd > 0 && colon < line.size() && line[colon] == ':';
+}
+
 }  // namespace
 
 HeaderAndBody SplitHeaderAndBody(std::string_view message) {
+  bool sawField = false;
   std::size_t start = 0;
   while (start < message.size()) {
     std::size_t next = 0;
     const std::string_view line = LineAt(message, start, next);
     if (line.empty() && next > start) return {message.substr(0, start), message.substr(next)};
+    const bool partOfHeader = IsFieldLine(line) || (sawField && IsBlank(line.front())) ||
+                              (start == 0 && line.substr(0, 5) == "From ");  // an mbox separator
+    // Anything else is text: a message without the blank line, or a part without any header.
+    if (!partOfHeader) return {message.substr(0, start), message.substr(start)};
+    sawField = sawField || IsFieldLine(line);
     start = next;
   }
   return {message, {}};
+}
+
+std::string_view LinesBeforeBlankLine(std::string_view block) {
+  std::size_t start = 0;
+  while (start < block.size()) {
+    std::size_t next = 0;
+    if (LineAt(block, start, next).empty() && next > start) return block.substr(0, start);
+    start = next;
+  }
+  return block;
 }
 
 std::vector<HeaderField> ParseHeaderFields(std::string_view headerBlock) {
@@ -46,11 +73,9 @@ std::vector<HeaderField> ParseHeaderFields(std::string_view headerBlock) {
       continue;
     }
     std::size_t nameEnd = 0;
-    while (nameEnd < line.size() && IsFieldNameCharacter(line[nameEnd])) ++nameEnd;
-    std::size_t colon = nameEnd;
-    while (colon < line.size() && IsBlank(line[colon])) ++colon;  // "Subject : x" is seen in the wild
-    continuing = nameEnd > 0 && colon < line.size() && line[colon] == ':';
+    continuing = IsFieldLine(line, &nameEnd);
     if (!continuing) continue;
+    const std::size_t colon = line.find(':', nameEnd);
     std::string_view value = line.substr(colon + 1);
     while (!value.empty() && IsBlank(value.front())) value.remove_prefix(1);
     fields.push_back({std::string(line.substr(0, nameEnd)), std::string(value)});

@@ -17,9 +17,12 @@ struct HeaderAndBody {
   std::string_view body;    // after the blank line; empty when there is none
 };
 
-// Splits at the first empty line; CRLF and bare LF line ends both count. Without an empty line,
-// everything is header.
+// Splits at the first empty line; CRLF and bare LF line ends both count. A line before it that is
+// neither a field nor a continuation (nor a leading mbox "From " line) begins the body itself.
 HeaderAndBody SplitHeaderAndBody(std::string_view message);
+// Everything up to the first empty line: for a header block the server already cut off (TOP n 0),
+// where a stray line is garbage inside the header rather than the start of a body.
+std::string_view LinesBeforeBlankLine(std::string_view block);
 
 // The fields in order. Lines that are neither a field nor a continuation (an mbox "From " line,
 // garbage) are skipped, and a continuation before the first field is ignored.

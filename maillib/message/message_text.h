@@ -27,5 +27,17 @@ std::string ReadableText(std::string_view rawMessage, bool messageWasCut);
 // Converts UTF-8 to the system ANSI code page; characters it cannot hold become '?'. Outside Windows a
 // stand-in converts to Windows-1252 with the same rule, so the conversion is testable everywhere.
 std::string Utf8ToAnsi(std::string_view utf8);
+// The same for a given code page. 65001 (UTF-8, an ANSI code page Windows 10 and later offer) keeps
+// every character. Outside Windows only 1252 and 65001 are known; others keep ASCII and give '?'.
+std::string Utf8ToCodePage(std::string_view utf8, unsigned codePage);
+// Converts text in the system ANSI code page (what the docklet's settings hold) to UTF-8.
+std::string AnsiToUtf8(std::string_view ansi);
+// The system ANSI code page (1252 outside Windows).
+unsigned AnsiCodePage();
+
+// The longest start of `text`, at most `limit` bytes, that ends between two characters of code page
+// `codePage`: never after the lead byte of a double-byte character (932, 936, 949, 950) or inside a
+// UTF-8 sequence (65001).
+std::size_t CharacterBoundaryAtOrBefore(std::string_view text, std::size_t limit, unsigned codePage);
 
 }  // namespace mail_message

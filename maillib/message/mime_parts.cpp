@@ -30,12 +30,12 @@ std::size_t ContentEndBefore(std::string_view text, std::size_t lineStart) {
 
 }  // namespace
 
-std::string_view MimePart::type() const {
+std::string_view MimePart::Type() const {
   const std::string_view full = contentType.value;
   return full.substr(0, full.find('/'));
 }
 
-std::string_view MimePart::subtype() const {
+std::string_view MimePart::Subtype() const {
   const std::string_view full = contentType.value;
   const std::size_t slash = full.find('/');
   return slash == std::string_view::npos ? std::string_view() : TrimAsciiWhitespace(full.substr(slash + 1));

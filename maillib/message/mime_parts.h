@@ -19,9 +19,9 @@ struct MimePart {
   std::string transferEncoding;
   bool cutOff = false;  // the data ends inside this part: the message was cut there
 
-  std::string_view type() const;     // "text" of "text/plain"
-  std::string_view subtype() const;  // "plain"
-  bool IsMultipart() const { return type() == "multipart"; }
+  std::string_view Type() const;     // "text" of "text/plain"
+  std::string_view Subtype() const;  // "plain"
+  bool IsMultipart() const { return Type() == "multipart"; }
 };
 
 // Reads a part (or a whole message). Without a Content-Type, a part is text/plain, or message/rfc822

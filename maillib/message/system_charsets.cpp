@@ -5,6 +5,8 @@
 
 #ifdef _WIN32
 #include <windows.h>
+
+#include "wide_text.h"
 #else
 #include <iconv.h>
 
@@ -47,16 +49,8 @@ bool DecodeWithSystem(std::string_view bytes, std::string_view charsetName, std:
   utf8Out.clear();
   if (bytes.empty()) return true;
   if (bytes.size() > 0x7FFFFFF) bytes = bytes.substr(0, 0x7FFFFFF);
-  const int inLength = static_cast<int>(bytes.size());
-  const int wideLength = MultiByteToWideChar(codePage, 0, bytes.data(), inLength, nullptr, 0);
-  if (wideLength <= 0) return false;
-  std::wstring wide(static_cast<std::size_t>(wideLength), L'\0');
-  MultiByteToWideChar(codePage, 0, bytes.data(), inLength, &wide[0], wideLength);
-  const int utf8Length = WideCharToMultiByte(CP_UTF8, 0, wide.data(), wideLength, nullptr, 0, nullptr, nullptr);
-  if (utf8Length <= 0) return false;
-  utf8Out.assign(static_cast<std::size_t>(utf8Length), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, wide.data(), wideLength, &utf8Out[0], utf8Length, nullptr, nullptr);
-  return true;
+  utf8Out = WideToUtf8(BytesToWide(bytes, codePage));
+  return !utf8Out.empty();
 }
 
 #else

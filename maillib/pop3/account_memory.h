@@ -26,7 +26,8 @@ AccountKey MakeAccountKey(const std::string& host, const std::string& user, int 
 
 // Names one message across sessions, where message numbers change.
 struct MessageIdentity {
-  enum class Kind { kNone, kUid, kHeaderDigest };
+  // kUidDigest: the MD5 of a UIDL too long or odd to hand out as it is (only callers' texts name it).
+  enum class Kind { kNone, kUid, kUidDigest, kHeaderDigest };
   Kind kind = Kind::kNone;
   std::string value;
   bool operator==(const MessageIdentity& other) const { return kind == other.kind && value == other.value; }

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "message_text.h"
+
 namespace pop3 {
 
 void WriteLines(const std::vector<std::string>& lines, char* buffer, int size) {
@@ -25,7 +27,7 @@ void WriteLine(std::string_view line, char* buffer, int size) {
   std::memset(buffer + take, 0, capacity - take);
 }
 
-void WriteText(std::string_view text, char* buffer, int size) {
+void WriteText(std::string_view text, char* buffer, int size, unsigned codePage) {
   if (!buffer || size <= 0) return;
   std::size_t capacity = static_cast<std::size_t>(size);
   if (text.size() < capacity) {
@@ -36,7 +38,7 @@ void WriteText(std::string_view text, char* buffer, int size) {
   const std::string_view separator = "\r\n";
   std::size_t tail = separator.size() + kTextCutNote.size();
   if (tail + 1 > capacity) {
-    WriteLine(text.substr(0, capacity - 1), buffer, size);
+    WriteLine(text.substr(0, mail_message::CharacterBoundaryAtOrBefore(text, capacity - 1, codePage)), buffer, size);
     return;
   }
   std::size_t keep = capacity - 1 - tail;
@@ -44,6 +46,8 @@ void WriteText(std::string_view text, char* buffer, int size) {
   std::size_t lineEnd = text.rfind(separator, keep >= separator.size() ? keep - separator.size() : 0);
   if (lineEnd != std::string_view::npos && lineEnd >= keep - keep / 4 && lineEnd + separator.size() <= keep) {
     keep = lineEnd;
+  } else {
+    keep = mail_message::CharacterBoundaryAtOrBefore(text, keep, codePage);
   }
   std::memcpy(buffer, text.data(), keep);
   std::memcpy(buffer + keep, separator.data(), separator.size());

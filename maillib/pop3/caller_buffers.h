@@ -16,6 +16,7 @@ void WriteLines(const std::vector<std::string>& lines, char* buffer, int size);
 // One NUL-terminated line (cut if need be), the rest zeroed.
 void WriteLine(std::string_view line, char* buffer, int size);
 // The text NUL-terminated; a text that does not fit is cut at a line end and ends with kTextCutNote.
-void WriteText(std::string_view text, char* buffer, int size);
+// Any cut falls between two characters of `codePage`, the code page the text is in.
+void WriteText(std::string_view text, char* buffer, int size, unsigned codePage);
 
 }  // namespace pop3

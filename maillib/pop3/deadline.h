@@ -1,5 +1,6 @@
-// The latest moment a whole library call may still be working: each read and write has its own
-// timeout, this bounds a server that trickles bytes just fast enough to never trip it.
+// The latest moment a whole library call may still be working. Every wait of the call, from the
+// connect to the last TLS record, takes at most what is left of it; each wait also has a limit of its
+// own (the per-operation timeout), whichever ends first.
 #pragma once
 
 #include <chrono>
@@ -11,6 +12,14 @@ class Deadline {
   using Clock = std::chrono::steady_clock;
   explicit Deadline(Clock::duration budget) : end_(Clock::now() + budget) {}
   bool Passed() const { return Clock::now() >= end_; }
+  // How long one wait may take: `limit`, or what is left of the call when that is less, rounded up to
+  // whole milliseconds; zero once the deadline has passed (so a zero never means "no limit").
+  std::chrono::milliseconds WaitLimit(std::chrono::milliseconds limit) const {
+    const Clock::duration left = end_ - Clock::now();
+    if (left <= Clock::duration::zero()) return std::chrono::milliseconds::zero();
+    const auto leftMs = std::chrono::ceil<std::chrono::milliseconds>(left);
+    return leftMs < limit ? leftMs : limit;
+  }
 
  private:
   Clock::time_point end_;

@@ -20,10 +20,14 @@ const char* ReasonText(Failure failure) {
       return "secure connection not available";
     case Failure::kStartTlsRefused:
       return "server refused secure connection";
+    case Failure::kTlsNoLongerOffered:
+      return "server no longer offers secure connection";
     case Failure::kCertificateUntrusted:
       return "certificate not trusted";
     case Failure::kCertificateExpired:
       return "certificate expired";
+    case Failure::kCertificateRevoked:
+      return "certificate revoked";
     case Failure::kCertificateWrongName:
       return "certificate name mismatch";
     case Failure::kLoginRejected:
@@ -42,6 +46,10 @@ const char* ReasonText(Failure failure) {
       return "server refused the command";
     case Failure::kMessageGone:
       return "message no longer on server";
+    case Failure::kMessageNotUnique:
+      return "message not unique on server";
+    case Failure::kNoIdentity:
+      return "message not identified";
     case Failure::kNotChecked:
       return "mailbox not checked yet";
     case Failure::kOutOfMemory:

@@ -25,8 +25,8 @@ class HeaderCollector {
     }
     return false;
   }
-  bool ended() const { return ended_; }
-  const HeaderBlock& block() const { return block_; }
+  bool Ended() const { return ended_; }
+  const HeaderBlock& Block() const { return block_; }
 
  private:
   HeaderBlock block_;
@@ -62,7 +62,7 @@ Failure FetchWithTop(Session& session, const std::vector<std::uint32_t>& numbers
             kHeaderLineKeep, kTopAnswerLimit);
         if (failure != Failure::kNone) return failure;
         // Answers after a refusal are dropped: RETR fetches those in order.
-        if (!refused && !sinkDone && !sink(first + i, collector.block(), true)) {
+        if (!refused && !sinkDone && !sink(first + i, collector.Block(), true)) {
           sinkDone = true;
           stop = true;
         }
@@ -90,7 +90,7 @@ Failure FetchWithRetr(Session& session, const std::vector<std::uint32_t>& number
     bool stopped = false;
     Failure failure = session.ReadLines(
         [&](std::string_view line, bool) {
-          if (!collector.ended()) {
+          if (!collector.Ended()) {
             collector.Add(line);
             return Verdict::kMore;
           }
@@ -99,7 +99,7 @@ Failure FetchWithRetr(Session& session, const std::vector<std::uint32_t>& number
         },
         kHeaderLineKeep, kRetrAnswerLimit, &stopped);
     if (failure != Failure::kNone) return failure;
-    bool more = sink(i, collector.block(), true);
+    bool more = sink(i, collector.Block(), true);
     if (stopped) {
       outcome.abandoned = more && i + 1 < numbers.size();
       return Failure::kNone;
@@ -116,7 +116,7 @@ Failure FetchHeaders(Session& session, const std::vector<std::uint32_t>& numbers
   outcome = HeaderFetchOutcome{};
   if (numbers.empty()) return Failure::kNone;
   std::size_t retrFrom = 0;
-  const Capabilities& capabilities = session.capabilities();
+  const Capabilities& capabilities = session.ServerCapabilities();
   // A server that lists its capabilities without TOP has none; one that lists none may still have it.
   if (!capabilities.known || capabilities.top) {
     bool sinkDone = false;

@@ -21,7 +21,7 @@ class LineReader {
   Failure ReadLine(std::string& line, std::size_t keep, std::size_t limit, bool* cut = nullptr);
 
   // Bytes taken from the stream so far (line ends included).
-  std::size_t consumed() const { return consumed_; }
+  std::size_t Consumed() const { return consumed_; }
   // True when the server has sent more than the lines read so far (after STLS that means someone
   // injected plain text that must not be read as if it came through TLS).
   bool HasBufferedBytes() const { return begin_ != end_; }

@@ -2,6 +2,7 @@
 
 #include "display_lines.h"
 #include "header_fetch.h"
+#include "identity_text.h"
 #include "mailbox_listing.h"
 #include "md5.h"
 #include "message_locator.h"
@@ -27,9 +28,9 @@ class LinePlan {
     known_[index] = true;
     Advance();
   }
-  bool known(std::size_t index) const { return known_[index]; }
+  bool Known(std::size_t index) const { return known_[index]; }
   // No further line would fit.
-  bool full() const { return full_ || fitting_ == lines_.size(); }
+  bool Full() const { return full_ || fitting_ == lines_.size(); }
   std::vector<std::string> FittingLines() const {
     return std::vector<std::string>(lines_.begin(), lines_.begin() + static_cast<std::ptrdiff_t>(fitting_));
   }
@@ -54,6 +55,27 @@ class LinePlan {
   bool full_;
 };
 
+// Reads the answer to a RETR that was accepted and makes the readable text of it.
+Failure ReadRetrievedMessage(Session& session, FetchResult& result) {
+  std::string raw;
+  bool cut = false;
+  Failure failure = session.ReadLines(
+      [&](std::string_view line, bool) {
+        raw.append(line.data(), line.size());
+        raw += "\r\n";
+        return raw.size() >= kFetchLimitBytes ? Verdict::kStop : Verdict::kMore;
+      },
+      kFetchLimitBytes, kFetchAnswerLimit, &cut);
+  if (failure != Failure::kNone) return failure;
+  if (!cut) session.Quit();
+  result.cut = cut;
+  const std::string readable = mail_message::ReadableText(raw, cut);
+  result.text = mail_message::Utf8ToAnsi(readable);
+  // An empty text for a message that has one is a failed conversion, not a success.
+  if (result.text.empty() && !readable.empty()) return Failure::kInternal;
+  return Failure::kNone;
+}
+
 }  // namespace
 
 Failure MailClient::Check(const Account& account, std::size_t lineBudget, CheckResult& result) {
@@ -70,7 +92,7 @@ Failure MailClient::CheckOnce(const Account& account, std::size_t lineBudget, bo
   retry = false;
   const AccountKey key = MakeAccountKey(account.host, account.user, account.port);
   std::unique_ptr<Session> session;
-  if (Failure failure = Session::Open(connector_, account, deadline, session); failure != Failure::kNone) {
+  if (Failure failure = Session::Open(connector_, account, deadline, session, tlsHistory_); failure != Failure::kNone) {
     return failure;
   }
   MailboxListing listing;
@@ -90,9 +112,9 @@ Failure MailClient::CheckOnce(const Account& account, std::size_t lineBudget, bo
   plan.Advance();
 
   std::vector<std::uint32_t> toFetch;
-  if (!plan.full()) {
+  if (!plan.Full()) {
     for (std::uint32_t i = 0; i < listing.count; ++i) {
-      if (!plan.known(i)) toFetch.push_back(i + 1);
+      if (!plan.Known(i)) toFetch.push_back(i + 1);
     }
   }
   LinesByUid learned;
@@ -105,7 +127,7 @@ Failure MailClient::CheckOnce(const Account& account, std::size_t lineBudget, bo
         if (complete && listing.hasUids && listing.uidUnique[message]) learned[listing.uids[message]] = line;
         if (complete && !listing.hasUids) listed[message] = {MessageIdentity::Kind::kHeaderDigest, Md5Hex(block)};
         plan.Set(message, std::move(line));
-        return !plan.full();
+        return !plan.Full();
       },
       outcome);
   if (failure != Failure::kNone) return failure;
@@ -130,16 +152,18 @@ Failure MailClient::CheckOnce(const Account& account, std::size_t lineBudget, bo
       if (old != remembered.end()) kept[uid] = old->second;
     }
   }
-  memory_.RecordCheck(key, std::move(listed), std::move(kept));
   result.count = listing.count;
   result.lines = plan.FittingLines();
+  result.ids.clear();
+  for (std::size_t i = 0; i < result.lines.size(); ++i) result.ids.push_back(IdentityText(listed[i]));
+  memory_.RecordCheck(key, std::move(listed), std::move(kept));
   return Failure::kNone;
 }
 
 Failure MailClient::CommandOnListedMessage(const Account& account, const MessageIdentity& identity,
                                            std::uint32_t listedNumber, const char* verb, const Deadline& deadline,
                                            std::unique_ptr<Session>& session, StatusLine& status) {
-  if (Failure failure = Session::Open(connector_, account, deadline, session); failure != Failure::kNone) {
+  if (Failure failure = Session::Open(connector_, account, deadline, session, tlsHistory_); failure != Failure::kNone) {
     return failure;
   }
   std::uint32_t current = 0;
@@ -164,20 +188,7 @@ Failure MailClient::Fetch(const Account& account, std::uint32_t number, FetchRes
   }
   if (!status.ok)
     return identity.kind == MessageIdentity::Kind::kNone ? Failure::kMessageGone : Failure::kCommandRefused;
-  std::string raw;
-  bool cut = false;
-  Failure failure = session->ReadLines(
-      [&](std::string_view line, bool) {
-        raw.append(line.data(), line.size());
-        raw += "\r\n";
-        return raw.size() >= kFetchLimitBytes ? Verdict::kStop : Verdict::kMore;
-      },
-      kFetchLimitBytes, kFetchAnswerLimit, &cut);
-  if (failure != Failure::kNone) return failure;
-  if (!cut) session->Quit();
-  result.cut = cut;
-  result.text = mail_message::Utf8ToAnsi(mail_message::ReadableText(raw, cut));
-  return Failure::kNone;
+  return ReadRetrievedMessage(*session, result);
 }
 
 Failure MailClient::Delete(const Account& account, std::uint32_t number) {
@@ -197,6 +208,45 @@ Failure MailClient::Delete(const Account& account, std::uint32_t number) {
   if (Failure failure = session->Quit(); failure != Failure::kNone) return failure;
   memory_.ForgetListed(key, number, identity);
   return Failure::kNone;
+}
+
+Failure MailClient::CommandOnIdentifiedMessage(const Account& account, std::string_view id, const char* verb,
+                                               const Deadline& deadline, std::unique_ptr<Session>& session,
+                                               StatusLine& status) {
+  MessageIdentity identity;
+  if (!ParseIdentityText(id, identity)) return Failure::kNoIdentity;
+  if (Failure failure = Session::Open(connector_, account, deadline, session, tlsHistory_); failure != Failure::kNone) {
+    return failure;
+  }
+  std::uint32_t number = 0;
+  if (Failure failure = FindOnlyMessage(*session, identity, number); failure != Failure::kNone) return failure;
+  // Numbers stay put within a session, so this is still that message.
+  return session->Command(verb + std::to_string(number), status);
+}
+
+Failure MailClient::FetchById(const Account& account, std::string_view id, FetchResult& result) {
+  Deadline deadline(callBudget_);
+  std::unique_ptr<Session> session;
+  StatusLine status;
+  if (Failure failure = CommandOnIdentifiedMessage(account, id, "RETR ", deadline, session, status);
+      failure != Failure::kNone) {
+    return failure;
+  }
+  if (!status.ok) return Failure::kCommandRefused;
+  return ReadRetrievedMessage(*session, result);
+}
+
+Failure MailClient::DeleteById(const Account& account, std::string_view id) {
+  Deadline deadline(callBudget_);
+  std::unique_ptr<Session> session;
+  StatusLine status;
+  if (Failure failure = CommandOnIdentifiedMessage(account, id, "DELE ", deadline, session, status);
+      failure != Failure::kNone) {
+    return failure;
+  }
+  if (!status.ok) return Failure::kCommandRefused;
+  // The server removes the message only when QUIT is confirmed.
+  return session->Quit();
 }
 
 }  // namespace pop3

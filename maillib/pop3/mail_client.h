@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "account_memory.h"
@@ -20,6 +21,7 @@ namespace pop3 {
 struct CheckResult {
   std::uint32_t count = 0;         // messages in the mailbox
   std::vector<std::string> lines;  // display lines of messages 1, 2, ... as many as fit the budget
+  std::vector<std::string> ids;    // the identity text of each of `lines` ("" where there is none)
 };
 
 struct FetchResult {
@@ -34,8 +36,10 @@ constexpr std::chrono::seconds kCallBudget{300};
 
 class MailClient {
  public:
-  MailClient(Connector& connector, AccountMemory& memory, std::chrono::steady_clock::duration callBudget = kCallBudget)
-      : connector_(connector), memory_(memory), callBudget_(callBudget) {}
+  // With a `tlsHistory`, no server that secured a session before is logged into without TLS.
+  MailClient(Connector& connector, AccountMemory& memory, std::chrono::steady_clock::duration callBudget = kCallBudget,
+             TlsHistory* tlsHistory = nullptr)
+      : connector_(connector), memory_(memory), callBudget_(callBudget), tlsHistory_(tlsHistory) {}
 
   // Counts the messages and makes display lines for as many as fit in `lineBudget` bytes, each line
   // counted with its terminator. Headers are downloaded only for messages not seen before.
@@ -46,6 +50,13 @@ class MailClient {
   // there; deletes nothing otherwise.
   Failure Delete(const Account& account, std::uint32_t number);
 
+  // The message whose identity text (CheckResult::ids) is `id`, looked for afresh on the server and
+  // taken only when exactly one message has it: kMessageGone when none has, kMessageNotUnique when
+  // several have, kNoIdentity for a text no check hands out. Delete deletes nothing in those cases
+  // and succeeds only once the server confirmed the QUIT that carries the deletion out.
+  Failure FetchById(const Account& account, std::string_view id, FetchResult& result);
+  Failure DeleteById(const Account& account, std::string_view id);
+
  private:
   Failure CheckOnce(const Account& account, std::size_t lineBudget, bool mayAbandon, const Deadline& deadline,
                     CheckResult& result, bool& retry);
@@ -54,10 +65,14 @@ class MailClient {
   Failure CommandOnListedMessage(const Account& account, const MessageIdentity& identity, std::uint32_t listedNumber,
                                  const char* verb, const Deadline& deadline, std::unique_ptr<Session>& session,
                                  StatusLine& status);
+  // Opens a session and sends `verb` with the current number of the only message named by `id`.
+  Failure CommandOnIdentifiedMessage(const Account& account, std::string_view id, const char* verb,
+                                     const Deadline& deadline, std::unique_ptr<Session>& session, StatusLine& status);
 
   Connector& connector_;
   AccountMemory& memory_;
   std::chrono::steady_clock::duration callBudget_;
+  TlsHistory* tlsHistory_;
 };
 
 }  // namespace pop3

@@ -42,8 +42,8 @@ Failure ReadUidListing(Session& session, std::uint32_t count, std::vector<std::s
 
 Failure ListMailbox(Session& session, bool withUids, MailboxListing& listing) {
   listing = MailboxListing{};
-  bool askUids = withUids && (!session.capabilities().known || session.capabilities().uidl);
-  if (session.pipelining() && askUids) {
+  bool askUids = withUids && (!session.ServerCapabilities().known || session.ServerCapabilities().uidl);
+  if (session.Pipelining() && askUids) {
     if (Failure failure = session.Send("STAT\r\nUIDL\r\n"); failure != Failure::kNone) return failure;
     if (Failure failure = ReadStat(session, listing); failure != Failure::kNone) return failure;
   } else {

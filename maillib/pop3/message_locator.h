@@ -14,4 +14,9 @@ namespace pop3 {
 Failure LocateMessage(Session& session, const MessageIdentity& identity, std::uint32_t listedNumber,
                       std::uint32_t& number);
 
+// The number of the one message that `identity` names, looked for afresh in the whole mailbox (the
+// UIDL listing, or every message's headers). kMessageGone when none has it, kMessageNotUnique when
+// several have it.
+Failure FindOnlyMessage(Session& session, const MessageIdentity& identity, std::uint32_t& number);
+
 }  // namespace pop3

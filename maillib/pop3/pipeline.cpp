@@ -6,7 +6,7 @@ namespace pop3 {
 
 Failure RunCommands(Session& session, std::size_t count, const std::function<std::string(std::size_t)>& command,
                     const std::function<Failure(std::size_t, bool& stop)>& readAnswer) {
-  const bool pipelining = session.pipelining();
+  const bool pipelining = session.Pipelining();
   std::deque<std::size_t> sizes;  // of the commands on their way, oldest first
   std::size_t outstandingBytes = 0;
   std::size_t sent = 0;
@@ -35,7 +35,7 @@ Failure RunCommands(Session& session, std::size_t count, const std::function<std
     outstandingBytes -= sizes.front();
     sizes.pop_front();
     ++answered;
-    if (!session.usable() && !sizes.empty()) return Failure::kInternal;
+    if (!session.Usable() && !sizes.empty()) return Failure::kInternal;
   }
   return Failure::kNone;
 }

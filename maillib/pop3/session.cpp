@@ -2,6 +2,7 @@
 
 #include "base64.h"
 #include "md5.h"
+#include "message_text.h"
 
 namespace pop3 {
 namespace {
@@ -30,12 +31,13 @@ Session::Session(std::unique_ptr<Stream> stream, const Deadline& deadline)
     : stream_(std::move(stream)), reader_(*stream_, deadline) {}
 
 Failure Session::Open(Connector& connector, const Account& account, const Deadline& deadline,
-                      std::unique_ptr<Session>& session) {
+                      std::unique_ptr<Session>& session, TlsHistory* history) {
   session.reset();
   if (Failure failure = CheckSettings(account); failure != Failure::kNone) return failure;
   bool implicitTls = account.port == kImplicitTlsPort;
   std::unique_ptr<Stream> stream;
-  if (Failure failure = connector.Connect(account.host, account.port, implicitTls, stream); failure != Failure::kNone) {
+  if (Failure failure = connector.Connect(account.host, account.port, implicitTls, deadline, stream);
+      failure != Failure::kNone) {
     return failure;
   }
   std::unique_ptr<Session> opened(new Session(std::move(stream), deadline));
@@ -49,6 +51,14 @@ Failure Session::Open(Connector& connector, const Account& account, const Deadli
   if (Failure failure = opened->ReadCapabilities(); failure != Failure::kNone) return failure;
   if (!opened->secure_ && opened->capabilities_.stls) {
     if (Failure failure = opened->UpgradeWithStls(); failure != Failure::kNone) return failure;
+  }
+  if (history) {
+    const std::string key = TlsHistoryKey(account.host, account.port, account.user);
+    if (opened->secure_) {
+      history->RememberSecured(key);
+    } else if (history->SecuredBefore(key)) {
+      return opened->Fail(Failure::kTlsNoLongerOffered);
+    }
   }
   if (Failure failure = opened->LogIn(account, apopTimestamp); failure != Failure::kNone) return failure;
   session = std::move(opened);
@@ -84,14 +94,14 @@ Failure Session::Command(std::string_view command, StatusLine& status) {
 Failure Session::ReadLines(const LineSink& sink, std::size_t lineKeep, std::size_t totalLimit, bool* stopped) {
   if (stopped) *stopped = false;
   if (!usable_) return Failure::kInternal;
-  std::size_t start = reader_.consumed();
+  std::size_t start = reader_.Consumed();
   for (;;) {
     bool cut = false;
     // One more byte is kept than the sink is promised: the stuffing dot.
     if (Failure failure = reader_.ReadLine(line_, lineKeep + 1, totalLimit, &cut); failure != Failure::kNone) {
       return Fail(failure);
     }
-    if (reader_.consumed() - start > totalLimit) return Fail(Failure::kProtocolError);
+    if (reader_.Consumed() - start > totalLimit) return Fail(Failure::kProtocolError);
     std::string_view line = line_;
     if (!line.empty() && line.front() == '.') {
       if (line.size() == 1 && !cut) return Failure::kNone;
@@ -151,7 +161,10 @@ Failure Session::LogIn(const Account& account, const std::string& apopTimestamp)
 }
 
 Failure Session::SaslPlain(const Account& account) {
-  std::string response = Base64Encode(std::string("\0", 1) + account.user + std::string("\0", 1) + account.password);
+  // SASL PLAIN is UTF-8 (RFC 4616); the account holds ANSI text. USER/PASS and APOP have no charset,
+  // and servers compare those bytes as they are.
+  std::string response = base64::Encode(std::string("\0", 1) + mail_message::AnsiToUtf8(account.user) +
+                                      std::string("\0", 1) + mail_message::AnsiToUtf8(account.password));
   if (Failure failure = Send("AUTH PLAIN " + response + "\r\n"); failure != Failure::kNone) return failure;
   for (int round = 0;; ++round) {
     if (Failure failure = reader_.ReadLine(line_, kStatusLineKeep, kStatusLineLimit); failure != Failure::kNone) {

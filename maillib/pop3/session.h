@@ -13,6 +13,7 @@
 #include "line_reader.h"
 #include "reply_parsing.h"
 #include "stream.h"
+#include "tls_history.h"
 
 namespace pop3 {
 
@@ -32,13 +33,15 @@ using LineSink = std::function<Verdict(std::string_view line, bool cut)>;
 
 class Session {
  public:
-  // Connects and logs in. Credentials are sent only over TLS when the server offers TLS at all.
+  // Connects and logs in. Credentials are sent only over TLS when the server offers TLS at all, and,
+  // with a `history`, never without TLS to a server that secured a session before
+  // (kTlsNoLongerOffered); a session secured now is added to it.
   static Failure Open(Connector& connector, const Account& account, const Deadline& deadline,
-                      std::unique_ptr<Session>& session);
+                      std::unique_ptr<Session>& session, TlsHistory* history = nullptr);
 
-  const Capabilities& capabilities() const { return capabilities_; }
+  const Capabilities& ServerCapabilities() const { return capabilities_; }
   // Whether several commands may be on their way at once.
-  bool pipelining() const { return capabilities_.pipelining; }
+  bool Pipelining() const { return capabilities_.pipelining; }
 
   // Sends command lines (each with its CRLF).
   Failure Send(std::string_view commands);
@@ -54,7 +57,7 @@ class Session {
   // QUIT without waiting for the answer: for sessions that changed nothing, it saves a round trip.
   void QuitWithoutWaiting();
   // False after a failure or an answer left half read: only dropping the connection is left.
-  bool usable() const { return usable_; }
+  bool Usable() const { return usable_; }
 
  private:
   Session(std::unique_ptr<Stream> stream, const Deadline& deadline);

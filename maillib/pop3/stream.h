@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "deadline.h"
 #include "failure.h"
 
 namespace pop3 {
@@ -14,8 +15,9 @@ namespace pop3 {
 class Stream {
  public:
   virtual ~Stream() = default;
-  // Waits for at least one byte (each wait bounded by the stream's own timeout) and stores up to
-  // `capacity` bytes; `received` is then > 0. Any failure leaves the stream unusable.
+  // Waits for at least one byte and stores up to `capacity` bytes; `received` is then > 0. Every wait
+  // of Read, Write and StartTls ends at the deadline the stream was opened with (kTimedOut) or at the
+  // stream's own per-operation timeout, whichever is first. Any failure leaves the stream unusable.
   virtual Failure Read(char* data, std::size_t capacity, std::size_t& received) = 0;
   // Sends all of `data` or fails.
   virtual Failure Write(std::string_view data) = 0;
@@ -28,8 +30,10 @@ class Connector {
  public:
   virtual ~Connector() = default;
   // Opens a connection to host:port; with `implicitTls` the TLS handshake and the certificate check
-  // happen before this returns.
-  virtual Failure Connect(const std::string& host, int port, bool implicitTls, std::unique_ptr<Stream>& stream) = 0;
+  // happen before this returns. The connect (every address tried) and every later wait on the stream
+  // end at `deadline`, the one deadline of the whole call; the stream keeps a copy of it.
+  virtual Failure Connect(const std::string& host, int port, bool implicitTls, const Deadline& deadline,
+                          std::unique_ptr<Stream>& stream) = 0;
 };
 
 }  // namespace pop3

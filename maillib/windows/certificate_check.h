@@ -1,6 +1,6 @@
 // Validates the server's certificate ourselves: chain to a root the Windows certificate store trusts,
-// within its validity period, issued for the host name. Schannel is told not to (Wine's own check
-// accepts anything).
+// within its validity period, issued for the host name, not revoked. Schannel is told not to (Wine's
+// own check accepts anything).
 #pragma once
 
 #define SECURITY_WIN32
@@ -10,10 +10,12 @@
 
 #include <string>
 
+#include "deadline.h"
 #include "failure.h"
 
 namespace maillib {
 
-pop3::Failure CheckServerCertificate(CtxtHandle& context, const std::string& host);
+// Fetching revocation lists ends at `deadline` (kTimedOut once it has passed).
+pop3::Failure CheckServerCertificate(CtxtHandle& context, const std::string& host, const pop3::Deadline& deadline);
 
 }  // namespace maillib

@@ -2,6 +2,8 @@
 
 #include <ws2tcpip.h>
 
+#include "name_resolution.h"
+
 namespace maillib {
 namespace {
 
@@ -9,9 +11,9 @@ using pop3::Failure;
 
 Failure FailureOf(int error) { return error == WSAETIMEDOUT ? Failure::kTimedOut : Failure::kConnectionLost; }
 
-// Connects a non-blocking socket so that the wait can be bounded, then makes it blocking again with
-// timeouts on reads and writes.
-Failure ConnectOne(SOCKET s, const addrinfo& address, DWORD timeoutMs) {
+// Connects a non-blocking socket so that the wait can be bounded, then makes it blocking again (each
+// read and write sets its own timeout).
+Failure ConnectOne(SOCKET s, const addrinfo& address, DWORD timeoutMs, const pop3::Deadline& deadline) {
   u_long nonBlocking = 1;
   if (ioctlsocket(s, FIONBIO, &nonBlocking) != 0) return Failure::kUnreachable;
   if (connect(s, address.ai_addr, static_cast<int>(address.ai_addrlen)) != 0) {
@@ -21,7 +23,9 @@ Failure ConnectOne(SOCKET s, const addrinfo& address, DWORD timeoutMs) {
     FD_ZERO(&failed);
     FD_SET(s, &writable);
     FD_SET(s, &failed);
-    timeval wait{static_cast<long>(timeoutMs / 1000), static_cast<long>(timeoutMs % 1000) * 1000};
+    const long waitMs = static_cast<long>(deadline.WaitLimit(std::chrono::milliseconds(timeoutMs)).count());
+    if (waitMs == 0) return Failure::kTimedOut;
+    timeval wait{waitMs / 1000, (waitMs % 1000) * 1000};
     int ready = select(0, nullptr, &writable, &failed, &wait);
     if (ready == 0) return Failure::kTimedOut;
     if (ready < 0 || FD_ISSET(s, &failed)) return Failure::kUnreachable;
@@ -33,59 +37,53 @@ Failure ConnectOne(SOCKET s, const addrinfo& address, DWORD timeoutMs) {
   }
   u_long blocking = 0;
   if (ioctlsocket(s, FIONBIO, &blocking) != 0) return Failure::kUnreachable;
-  setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&timeoutMs), sizeof(timeoutMs));
-  setsockopt(s, SOL_SOCKET, SO_SNDTIMEO, reinterpret_cast<const char*>(&timeoutMs), sizeof(timeoutMs));
   // Commands are small and answered one window at a time: waiting to fill a segment only adds delay.
   BOOL noDelay = TRUE;
   setsockopt(s, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&noDelay), sizeof(noDelay));
   return Failure::kNone;
 }
 
-struct AddressList {
-  addrinfo* first = nullptr;
-  ~AddressList() {
-    if (first) freeaddrinfo(first);
-  }
-};
-
 }  // namespace
 
-TcpSocket::~TcpSocket() { Close(); }
+void TcpSocket::Close() { socket_.reset(); }
 
-void TcpSocket::Close() {
-  if (socket_ != INVALID_SOCKET) closesocket(socket_);
-  socket_ = INVALID_SOCKET;
+bool TcpSocket::SetWait(int option) {
+  const DWORD waitMs = static_cast<DWORD>(deadline_.WaitLimit(std::chrono::milliseconds(timeoutMs_)).count());
+  // 0 would mean no timeout at all.
+  return waitMs > 0 &&
+         setsockopt(socket_.get(), SOL_SOCKET, option, reinterpret_cast<const char*>(&waitMs), sizeof(waitMs)) == 0;
 }
 
-Failure TcpSocket::Connect(const std::string& host, int port, DWORD timeoutMs) {
+Failure TcpSocket::Connect(const std::string& host, int port, DWORD timeoutMs, const pop3::Deadline& deadline) {
   Close();
-  addrinfo hints{};
-  hints.ai_family = AF_UNSPEC;
-  hints.ai_socktype = SOCK_STREAM;
-  hints.ai_protocol = IPPROTO_TCP;
-  AddressList addresses;
-  if (getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &addresses.first) != 0) {
-    return Failure::kUnreachable;
+  timeoutMs_ = timeoutMs;
+  deadline_ = deadline;
+  win::UniqueAddressInfo addresses;
+  if (Failure failure = ResolveHost(host, port, timeoutMs, deadline, addresses); failure != Failure::kNone) {
+    return failure;
   }
   Failure last = Failure::kUnreachable;
-  for (addrinfo* address = addresses.first; address; address = address->ai_next) {
-    SOCKET s = socket(address->ai_family, address->ai_socktype, address->ai_protocol);
-    if (s == INVALID_SOCKET) continue;
-    last = ConnectOne(s, *address, timeoutMs);
+  for (addrinfo* address = addresses.get(); address; address = address->ai_next) {
+    win::UniqueSocket s(socket(address->ai_family, address->ai_socktype, address->ai_protocol));
+    if (!s) continue;
+    last = ConnectOne(s.get(), *address, timeoutMs, deadline);
     if (last == Failure::kNone) {
-      socket_ = s;
+      socket_ = std::move(s);
       return Failure::kNone;
     }
-    closesocket(s);
   }
   return last;
 }
 
 Failure TcpSocket::Receive(char* data, std::size_t capacity, std::size_t& received) {
   received = 0;
-  if (socket_ == INVALID_SOCKET) return Failure::kConnectionLost;
+  if (!socket_) return Failure::kConnectionLost;
+  if (!SetWait(SO_RCVTIMEO)) {
+    Close();
+    return Failure::kTimedOut;
+  }
   int chunk = capacity > 0x10000000 ? 0x10000000 : static_cast<int>(capacity);
-  int result = recv(socket_, data, chunk, 0);
+  int result = recv(socket_.get(), data, chunk, 0);
   if (result > 0) {
     received = static_cast<std::size_t>(result);
     return Failure::kNone;
@@ -96,10 +94,14 @@ Failure TcpSocket::Receive(char* data, std::size_t capacity, std::size_t& receiv
 }
 
 Failure TcpSocket::SendAll(const char* data, std::size_t size) {
-  if (socket_ == INVALID_SOCKET) return Failure::kConnectionLost;
+  if (!socket_) return Failure::kConnectionLost;
   while (size > 0) {
+    if (!SetWait(SO_SNDTIMEO)) {
+      Close();
+      return Failure::kTimedOut;
+    }
     int chunk = size > 0x10000000 ? 0x10000000 : static_cast<int>(size);
-    int result = send(socket_, data, chunk, 0);
+    int result = send(socket_.get(), data, chunk, 0);
     if (result <= 0) {
       Failure failure = FailureOf(WSAGetLastError());
       Close();

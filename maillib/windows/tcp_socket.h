@@ -1,4 +1,5 @@
-// A connected TCP socket with a timeout on the connect and on every read and write.
+// A connected TCP socket: the connect and every read and write end at the call's deadline or after the
+// per-operation timeout, whichever is first.
 #pragma once
 
 #include <winsock2.h>
@@ -7,27 +8,35 @@
 #include <string>
 #include <string_view>
 
+#include "byte_transport.h"
+#include "deadline.h"
 #include "failure.h"
+#include "winsock_resources.h"
 
 namespace maillib {
 
-class TcpSocket {
+class TcpSocket : public ByteTransport {
  public:
   TcpSocket() = default;
-  ~TcpSocket();
   TcpSocket(const TcpSocket&) = delete;
   TcpSocket& operator=(const TcpSocket&) = delete;
 
-  // Tries every address of `host` in turn, each for at most `timeoutMs`.
-  pop3::Failure Connect(const std::string& host, int port, DWORD timeoutMs);
+  // Tries every address of `host` in turn, each for at most `timeoutMs`, all before `deadline`; the
+  // later reads and writes keep both limits (name resolution included).
+  pop3::Failure Connect(const std::string& host, int port, DWORD timeoutMs, const pop3::Deadline& deadline);
   // At least one byte, or a failure (a timeout leaves the socket unusable, as Winsock documents).
-  pop3::Failure Receive(char* data, std::size_t capacity, std::size_t& received);
-  pop3::Failure SendAll(const char* data, std::size_t size);
+  pop3::Failure Receive(char* data, std::size_t capacity, std::size_t& received) override;
+  pop3::Failure SendAll(const char* data, std::size_t size) override;
   pop3::Failure SendAll(std::string_view data) { return SendAll(data.data(), data.size()); }
 
  private:
   void Close();
-  SOCKET socket_ = INVALID_SOCKET;
+  // The timeout for the next wait, set on the socket; false when the deadline has passed.
+  bool SetWait(int option);
+
+  win::UniqueSocket socket_;
+  DWORD timeoutMs_ = 0;
+  pop3::Deadline deadline_{pop3::Deadline::Clock::duration::zero()};
 };
 
 }  // namespace maillib

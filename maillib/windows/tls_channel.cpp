@@ -5,41 +5,27 @@
 #include <algorithm>
 #include <cstring>
 
-#include "certificate_check.h"
+#include "message/wide_text.h"
 
 namespace maillib {
 namespace {
 
 using pop3::Failure;
 
-constexpr DWORD kContextFlags = ISC_REQ_SEQUENCE_DETECT | ISC_REQ_REPLAY_DETECT | ISC_REQ_CONFIDENTIALITY |
+constexpr ULONG kContextFlags = ISC_REQ_SEQUENCE_DETECT | ISC_REQ_REPLAY_DETECT | ISC_REQ_CONFIDENTIALITY |
                                 ISC_REQ_EXTENDED_ERROR | ISC_REQ_ALLOCATE_MEMORY | ISC_REQ_STREAM |
                                 ISC_REQ_MANUAL_CRED_VALIDATION;
 // More than the largest TLS record with its header: a peer that needs more is broken.
 constexpr std::size_t kMostIncoming = 64 * 1024;
-
-struct ContextBuffer {
-  void* data = nullptr;
-  ~ContextBuffer() {
-    if (data) FreeContextBuffer(data);
-  }
-};
-
-std::wstring Widen(const std::string& text) {
-  std::wstring wide;
-  int size = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  if (size > 0) {
-    wide.resize(static_cast<std::size_t>(size));
-    MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), &wide[0], size);
-  }
-  return wide;
-}
+// Handshake rounds the server may start after the first one (renegotiations, post-handshake messages)
+// within one call; more is a server keeping the client busy.
+constexpr int kMostHandshakeRounds = 1000;
 
 }  // namespace
 
 TlsChannel::~TlsChannel() {
-  if (haveContext_) DeleteSecurityContext(&context_);
-  if (haveCredentials_) FreeCredentialsHandle(&credentials_);
+  if (haveContext_) calls_.DeleteContext(context_);
+  if (haveCredentials_) calls_.FreeCredentials(credentials_);
 }
 
 Failure TlsChannel::ReceiveMore() {
@@ -47,57 +33,49 @@ Failure TlsChannel::ReceiveMore() {
   std::size_t old = incoming_.size();
   incoming_.resize(kMostIncoming);
   std::size_t received = 0;
-  Failure failure = socket_.Receive(incoming_.data() + old, kMostIncoming - old, received);
+  Failure failure = transport_.Receive(incoming_.data() + old, kMostIncoming - old, received);
   incoming_.resize(old + received);
   return failure;
 }
 
 Failure TlsChannel::SendToken(SecBuffer& token) {
-  ContextBuffer owned{token.pvBuffer};
+  void* data = token.pvBuffer;
   token.pvBuffer = nullptr;
-  if (token.cbBuffer == 0 || !owned.data) return Failure::kNone;
-  return socket_.SendAll(static_cast<const char*>(owned.data), token.cbBuffer);
+  if (!data) return Failure::kNone;
+  Failure sent =
+      token.cbBuffer == 0 ? Failure::kNone : transport_.SendAll(static_cast<const char*>(data), token.cbBuffer);
+  calls_.FreeBuffer(data);
+  return sent;
 }
 
 Failure TlsChannel::Open(const std::string& host) {
-  target_ = Widen(host);
-  SCHANNEL_CRED schannel{};
-  schannel.dwVersion = SCHANNEL_CRED_VERSION;
-  // TLS 1.2 is what every mail server speaks and what Schannel offers from Windows 7 to Wine.
-  schannel.grbitEnabledProtocols = SP_PROT_TLS1_2_CLIENT;
-  schannel.dwFlags = SCH_CRED_MANUAL_CRED_VALIDATION | SCH_CRED_NO_DEFAULT_CREDS | SCH_USE_STRONG_CRYPTO;
-  TimeStamp expiry;
-  if (AcquireCredentialsHandleW(nullptr, const_cast<wchar_t*>(UNISP_NAME_W), SECPKG_CRED_OUTBOUND, nullptr, &schannel,
-                                nullptr, nullptr, &credentials_, &expiry) != SEC_E_OK) {
-    return Failure::kTlsFailed;
-  }
+  target_ = mail_message::BytesToWide(host, CP_ACP);
+  if (AcquireTlsCredentials(calls_, credentials_, modernCredentials_) != SEC_E_OK) return Failure::kTlsFailed;
   haveCredentials_ = true;
   if (Failure failure = Handshake(false); failure != Failure::kNone) return failure;
-  if (QueryContextAttributesW(&context_, SECPKG_ATTR_STREAM_SIZES, &sizes_) != SEC_E_OK ||
-      sizes_.cbMaximumMessage == 0) {
+  if (calls_.QueryStreamSizes(context_, sizes_) != SEC_E_OK || sizes_.cbMaximumMessage == 0) {
     return Failure::kTlsFailed;
   }
-  return CheckServerCertificate(context_, host);
+  return Failure::kNone;
 }
 
-// Runs the handshake to its end. With `alreadyStarted` it continues one the server started again
-// (TLS 1.3 post-handshake messages, renegotiation) from what is in incoming_.
-Failure TlsChannel::Handshake(bool alreadyStarted) {
+Failure TlsChannel::Handshake(bool resumed) {
   wchar_t* target = target_.empty() ? nullptr : &target_[0];
-  DWORD attributes = 0;
-  TimeStamp expiry;
-  if (!alreadyStarted) {
+  ULONG attributes = 0;
+  if (!resumed) {
     SecBuffer out{0, SECBUFFER_TOKEN, nullptr};
     SecBufferDesc outDesc{SECBUFFER_VERSION, 1, &out};
-    SECURITY_STATUS status = InitializeSecurityContextW(&credentials_, nullptr, target, kContextFlags, 0, 0, nullptr, 0,
-                                                        &context_, &outDesc, &attributes, &expiry);
+    SECURITY_STATUS status = calls_.InitializeContext(credentials_, nullptr, target, kContextFlags, nullptr, &context_,
+                                                      &outDesc, attributes);
+    if (status == SEC_I_CONTINUE_NEEDED) haveContext_ = true;
+    Failure sent = SendToken(out);
     if (status != SEC_I_CONTINUE_NEEDED) return Failure::kTlsFailed;
-    haveContext_ = true;
-    if (Failure failure = SendToken(out); failure != Failure::kNone) return failure;
+    if (sent != Failure::kNone) return sent;
   }
-  bool needMore = !alreadyStarted;
+  // After the client's hello the server speaks; a round the server began goes on from what it sent.
+  bool needMore = !resumed;
   for (;;) {
-    if (needMore || incoming_.empty()) {
+    if (needMore) {
       if (Failure failure = ReceiveMore(); failure != Failure::kNone) {
         return failure == Failure::kConnectionLost ? Failure::kTlsFailed : failure;
       }
@@ -108,19 +86,17 @@ Failure TlsChannel::Handshake(bool alreadyStarted) {
     SecBufferDesc inDesc{SECBUFFER_VERSION, 2, in};
     SecBuffer out[2] = {{0, SECBUFFER_TOKEN, nullptr}, {0, SECBUFFER_ALERT, nullptr}};
     SecBufferDesc outDesc{SECBUFFER_VERSION, 2, out};
-    SECURITY_STATUS status = InitializeSecurityContextW(&credentials_, &context_, target, kContextFlags, 0, 0, &inDesc,
-                                                        0, nullptr, &outDesc, &attributes, &expiry);
-    ContextBuffer alert{out[1].pvBuffer};
+    SECURITY_STATUS status = calls_.InitializeContext(credentials_, &context_, target, kContextFlags, &inDesc, nullptr,
+                                                      &outDesc, attributes);
+    if (out[1].pvBuffer) calls_.FreeBuffer(out[1].pvBuffer);
     if (status == SEC_E_INCOMPLETE_MESSAGE) {
       needMore = true;
       continue;
     }
-    if (status == SEC_E_OK || status == SEC_I_CONTINUE_NEEDED || FAILED(status)) {
-      // Even a failing step may carry an alert for the server; send what there is.
-      Failure sent = SendToken(out[0]);
-      if (FAILED(status)) return Failure::kTlsFailed;
-      if (sent != Failure::kNone) return sent;
-    }
+    // Even a failing step may carry an alert for the server; send what there is.
+    Failure sent = SendToken(out[0]);
+    if (FAILED(status)) return Failure::kTlsFailed;
+    if (sent != Failure::kNone) return sent;
     if (status == SEC_I_INCOMPLETE_CREDENTIALS) continue;  // a client certificate asked for: we have none
     // What the step did not use stays for the next step, or is the first application data.
     if (in[1].BufferType == SECBUFFER_EXTRA && in[1].cbBuffer > 0 && in[1].cbBuffer <= incoming_.size()) {
@@ -136,6 +112,7 @@ Failure TlsChannel::Handshake(bool alreadyStarted) {
 
 Failure TlsChannel::Read(char* data, std::size_t capacity, std::size_t& received) {
   received = 0;
+  int handshakeRounds = 0;
   while (plaintextBegin_ == plaintext_.size()) {
     plaintext_.clear();
     plaintextBegin_ = 0;
@@ -147,7 +124,7 @@ Failure TlsChannel::Read(char* data, std::size_t capacity, std::size_t& received
                             {0, SECBUFFER_EMPTY, nullptr},
                             {0, SECBUFFER_EMPTY, nullptr}};
     SecBufferDesc desc{SECBUFFER_VERSION, 4, buffers};
-    SECURITY_STATUS status = DecryptMessage(&context_, &desc, 0, nullptr);
+    SECURITY_STATUS status = calls_.Decrypt(context_, desc);
     if (status == SEC_E_INCOMPLETE_MESSAGE) {
       if (Failure failure = ReceiveMore(); failure != Failure::kNone) return failure;
       continue;
@@ -166,6 +143,9 @@ Failure TlsChannel::Read(char* data, std::size_t capacity, std::size_t& received
     }
     incoming_.swap(extra);
     if (status == SEC_I_RENEGOTIATE) {
+      // TLS 1.3: the extra bytes hold the post-handshake message; TLS 1.2: the server asked for a new
+      // handshake and waits for the client's hello.
+      if (++handshakeRounds > kMostHandshakeRounds) return Failure::kTlsFailed;
       if (Failure failure = Handshake(true); failure != Failure::kNone) return failure;
     }
   }
@@ -186,9 +166,9 @@ Failure TlsChannel::Write(const char* data, std::size_t size) {
                             {sizes_.cbTrailer, SECBUFFER_STREAM_TRAILER, outgoing_.data() + sizes_.cbHeader + chunk},
                             {0, SECBUFFER_EMPTY, nullptr}};
     SecBufferDesc desc{SECBUFFER_VERSION, 4, buffers};
-    if (EncryptMessage(&context_, 0, &desc, 0) != SEC_E_OK) return Failure::kTlsFailed;
+    if (calls_.Encrypt(context_, desc) != SEC_E_OK) return Failure::kTlsFailed;
     std::size_t total = buffers[0].cbBuffer + buffers[1].cbBuffer + buffers[2].cbBuffer;
-    if (Failure failure = socket_.SendAll(outgoing_.data(), total); failure != Failure::kNone) return failure;
+    if (Failure failure = transport_.SendAll(outgoing_.data(), total); failure != Failure::kNone) return failure;
     data += chunk;
     size -= chunk;
   }

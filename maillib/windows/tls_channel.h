@@ -1,43 +1,53 @@
-// TLS over an open TCP socket through Schannel: handshake, certificate check, record encryption.
+// TLS over an open byte transport (the TCP socket) through the security-support calls: handshake,
+// record encryption, and handshake messages the server sends later (TLS 1.3 post-handshake messages,
+// TLS 1.2 renegotiation). The server's certificate is checked by the caller (CheckServerCertificate on
+// Context()) before anything goes through the channel.
 #pragma once
-
-#define SECURITY_WIN32
-#include <winsock2.h>
-#include <windows.h>
-#include <security.h>
 
 #include <cstddef>
 #include <string>
 #include <vector>
 
+#include "byte_transport.h"
 #include "failure.h"
-#include "tcp_socket.h"
+#include "security_calls.h"
 
 namespace maillib {
 
 class TlsChannel {
  public:
-  explicit TlsChannel(TcpSocket& socket) : socket_(socket) {}
+  explicit TlsChannel(ByteTransport& transport, SecurityCalls& calls = SystemSecurityCalls())
+      : transport_(transport), calls_(calls) {}
   ~TlsChannel();
   TlsChannel(const TlsChannel&) = delete;
   TlsChannel& operator=(const TlsChannel&) = delete;
 
-  // Handshakes with the server and validates its certificate for `host`.
+  // Handshakes with the server, naming `host` to it.
   pop3::Failure Open(const std::string& host);
   pop3::Failure Read(char* data, std::size_t capacity, std::size_t& received);
   pop3::Failure Write(const char* data, std::size_t size);
 
+  CtxtHandle& Context() { return context_; }
+  // Whether the credentials are SCH_CREDENTIALS (the system chooses TLS 1.2 or 1.3), not SCHANNEL_CRED.
+  bool UsesModernCredentials() const { return modernCredentials_; }
+
  private:
-  pop3::Failure Handshake(bool alreadyStarted);
+  // Runs handshake messages until the context is complete. With `resumed` the server began them
+  // (DecryptMessage said SEC_I_RENEGOTIATE): what incoming_ holds, perhaps nothing, goes to the security
+  // calls before anything more is read, since it may be the client's turn to speak.
+  pop3::Failure Handshake(bool resumed);
   pop3::Failure ReceiveMore();
+  // Sends a token the security calls allocated, and frees it.
   pop3::Failure SendToken(SecBuffer& token);
 
-  TcpSocket& socket_;
+  ByteTransport& transport_;
+  SecurityCalls& calls_;
   std::wstring target_;
   CredHandle credentials_{};
   CtxtHandle context_{};
   bool haveCredentials_ = false;
   bool haveContext_ = false;
+  bool modernCredentials_ = false;
   SecPkgContext_StreamSizes sizes_{};
   std::vector<char> incoming_;   // received, not yet decrypted
   std::vector<char> plaintext_;  // decrypted, not yet handed out

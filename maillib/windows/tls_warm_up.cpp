@@ -1,43 +1,36 @@
 #include "tls_warm_up.h"
 
-#define SECURITY_WIN32
-#include <winsock2.h>
-#include <windows.h>
-#include <schannel.h>
-#include <security.h>
-#include <wincrypt.h>
-
 #include <atomic>
+
+#include "security_calls.h"
+#include "win_resources.h"
+#include "win_security_resources.h"
 
 namespace maillib {
 namespace {
 
-DWORD WINAPI WarmUp(void* module) {
+void LoadRootsAndSchannel() {
   // Building one chain makes the default chain engine load the roots and keep them.
-  HCERTSTORE root = CertOpenSystemStoreW(0, L"ROOT");
+  win::UniqueCertificateStore root(CertOpenSystemStoreW(0, L"ROOT"));
   if (root) {
-    PCCERT_CONTEXT any = CertEnumCertificatesInStore(root, nullptr);
+    win::UniqueCertificateContext any(CertEnumCertificatesInStore(root.get(), nullptr));
     if (any) {
       CERT_CHAIN_PARA para{};
       para.cbSize = sizeof(para);
-      PCCERT_CHAIN_CONTEXT chain = nullptr;
-      if (CertGetCertificateChain(nullptr, any, nullptr, nullptr, &para, 0, nullptr, &chain)) {
-        CertFreeCertificateChain(chain);
-      }
-      CertFreeCertificateContext(any);
+      win::UniqueCertificateChain chain;
+      CertGetCertificateChain(nullptr, any.get(), nullptr, nullptr, &para, 0, nullptr, chain.put());
     }
-    CertCloseStore(root, 0);
   }
-  SCHANNEL_CRED schannel{};
-  schannel.dwVersion = SCHANNEL_CRED_VERSION;
-  schannel.grbitEnabledProtocols = SP_PROT_TLS1_2_CLIENT;
-  schannel.dwFlags = SCH_CRED_MANUAL_CRED_VALIDATION | SCH_CRED_NO_DEFAULT_CREDS;
-  CredHandle credentials;
-  TimeStamp expiry;
-  if (AcquireCredentialsHandleW(nullptr, const_cast<wchar_t*>(UNISP_NAME_W), SECPKG_CRED_OUTBOUND, nullptr, &schannel,
-                                nullptr, nullptr, &credentials, &expiry) == SEC_E_OK) {
-    FreeCredentialsHandle(&credentials);
+  // The same credentials a connection takes, so the same parts of Schannel get loaded.
+  win::UniqueCredentials credentials;
+  bool modern = false;
+  if (AcquireTlsCredentials(SystemSecurityCalls(), credentials.put()->handle, modern) != SEC_E_OK) {
+    credentials.release();  // nothing was acquired
   }
+}
+
+DWORD WINAPI WarmUp(void* module) {
+  LoadRootsAndSchannel();  // everything it holds is released before the thread leaves
   // The thread holds a reference to this library, so the docklet may unload it meanwhile.
   FreeLibraryAndExitThread(static_cast<HMODULE>(module), 0);
 }
@@ -48,16 +41,13 @@ void StartTlsWarmUp() {
   static std::atomic<bool> started{false};
   if (started.exchange(true)) return;
   // Taken here, not in the thread: the library must stay loaded from this moment on.
-  HMODULE self = nullptr;
-  if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<LPCWSTR>(&WarmUp), &self)) {
+  win::UniqueModule self;
+  if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<LPCWSTR>(&WarmUp), self.put())) {
     return;
   }
-  HANDLE thread = CreateThread(nullptr, 0, WarmUp, self, 0, nullptr);
-  if (thread) {
-    CloseHandle(thread);
-  } else {
-    FreeLibrary(self);
-  }
+  win::UniqueHandle thread(CreateThread(nullptr, 0, WarmUp, self.get(), 0, nullptr));
+  // The thread now owns the reference.
+  if (thread) self.release();
 }
 
 }  // namespace maillib

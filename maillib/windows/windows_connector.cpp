@@ -1,5 +1,6 @@
 #include "windows_connector.h"
 
+#include "certificate_check.h"
 #include "tcp_socket.h"
 #include "tls_channel.h"
 #include "tls_warm_up.h"
@@ -11,9 +12,9 @@ using pop3::Failure;
 
 class WindowsStream : public pop3::Stream {
  public:
-  explicit WindowsStream(std::string host) : host_(std::move(host)) {}
+  WindowsStream(std::string host, const pop3::Deadline& deadline) : host_(std::move(host)), deadline_(deadline) {}
 
-  TcpSocket& socket() { return socket_; }
+  TcpSocket& Socket() { return socket_; }
 
   Failure Read(char* data, std::size_t capacity, std::size_t& received) override {
     return tls_ ? tls_->Read(data, capacity, received) : socket_.Receive(data, capacity, received);
@@ -24,23 +25,26 @@ class WindowsStream : public pop3::Stream {
   Failure StartTls() override {
     if (tls_) return Failure::kTlsFailed;
     tls_.reset(new TlsChannel(socket_));
-    return tls_->Open(host_);
+    if (Failure failure = tls_->Open(host_); failure != Failure::kNone) return failure;
+    // Nothing goes through the channel before the certificate passed.
+    return CheckServerCertificate(tls_->Context(), host_, deadline_);
   }
 
  private:
   std::string host_;
+  pop3::Deadline deadline_;
   TcpSocket socket_;  // outlives tls_, which uses it
   std::unique_ptr<TlsChannel> tls_;
 };
 
 }  // namespace
 
-Failure WindowsConnector::Connect(const std::string& host, int port, bool implicitTls,
+Failure WindowsConnector::Connect(const std::string& host, int port, bool implicitTls, const pop3::Deadline& deadline,
                                   std::unique_ptr<pop3::Stream>& stream) {
   // Any server may offer STLS, so the warm-up starts before it is known.
   StartTlsWarmUp();
-  std::unique_ptr<WindowsStream> opened(new WindowsStream(host));
-  if (Failure failure = opened->socket().Connect(host, port, ioTimeoutMs_); failure != Failure::kNone) {
+  std::unique_ptr<WindowsStream> opened(new WindowsStream(host, deadline));
+  if (Failure failure = opened->Socket().Connect(host, port, ioTimeoutMs_, deadline); failure != Failure::kNone) {
     return failure;
   }
   if (implicitTls) {

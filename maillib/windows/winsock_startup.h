@@ -17,7 +17,7 @@ class WinsockStartup {
   }
   WinsockStartup(const WinsockStartup&) = delete;
   WinsockStartup& operator=(const WinsockStartup&) = delete;
-  bool started() const { return started_; }
+  bool Started() const { return started_; }
 
  private:
   bool started_ = false;

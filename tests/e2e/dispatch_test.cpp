@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "dialog_driver.h"
 #include "dock_fixture.h"
 #include "settings_section.h"
 
@@ -81,13 +82,21 @@ TEST_F(Dispatch, LeftClickLaunchesTheProgramWithItsParameters) {
   EXPECT_NE(text.str().find("cwd=" + probeFolder), std::string::npos) << text.str();
 }
 
-TEST_F(Dispatch, LeftClickWithThePreviewerOnOrNoProgramLaunchesNothing) {
+TEST_F(Dispatch, LeftClickWithThePreviewerOnOpensItAndLaunchesNothing) {
   const std::string folder = test_paths::NewTempFolder("nolaunch");
   const std::string settings = folder + "settings.ini", output = folder + "launched.txt";
   WriteSettingsSection(settings, "Docklet",
                        {{"AppToStart", test_paths::FromLinux(LAUNCH_PROBE)}, {"Params", "\"" + output + "\""}});
   auto* viewer = AddDocklet(settings.c_str(), "Docklet");
-  EXPECT_TRUE(viewer->LeftClick());
+  bool opened = false;
+  DriverThread driver([&] {
+    dialog_driver::Dialog previewer = dialog_driver::WaitForDialog("E-mail previewer");
+    opened = previewer.Valid();
+    previewer.Close();
+  });
+  EXPECT_TRUE(viewer->LeftClick());  // returns once the previewer has closed
+  driver.Join();
+  EXPECT_TRUE(opened);
   WriteSettingsSection(settings, "Empty", {{"Emailviewer", "0"}});
   auto* empty = AddDocklet(settings.c_str(), "Empty");
   EXPECT_TRUE(empty->LeftClick());

@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "dock_fixture.h"
-#include "previewer_refresh.h"
+#include "resource_ids.h"
 #include "settings_section.h"
 #include "test_servers.h"
 
@@ -19,9 +19,9 @@ class FakePreviewer {
   FakePreviewer() {
     window_ = CreateWindowExA(0, "STATIC", "Previewer", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 300, 300, 300, 300, nullptr,
                               nullptr, nullptr, nullptr);
-    combo_ = Child("COMBOBOX", kAccountComboControl, CBS_DROPDOWNLIST);
-    list_ = Child("LISTBOX", kMessageListControl, 0);
-    text_ = Child("EDIT", kPreviewTextControl, ES_MULTILINE);
+    combo_ = Child("COMBOBOX", IDC_PREVIEWER_ACCOUNTS, CBS_DROPDOWNLIST);
+    list_ = Child("LISTBOX", IDC_PREVIEWER_MESSAGES, 0);
+    text_ = Child("EDIT", IDC_PREVIEWER_TEXT, ES_MULTILINE);
     SendMessageA(combo_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>("stale (0)"));
     SendMessageA(list_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("stale line"));
     SetWindowTextA(text_, "stale text");

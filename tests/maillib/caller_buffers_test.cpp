@@ -38,7 +38,7 @@ TEST(CallerBuffers, ReasonLineIsCutToFit) {
 
 TEST(CallerBuffers, TextThatFitsIsCopied) {
   std::vector<char> buffer(32, 'Z');
-  pop3::WriteText("From: a\r\n\r\nHi\r\n", buffer.data(), 32);
+  pop3::WriteText("From: a\r\n\r\nHi\r\n", buffer.data(), 32, 1252);
   EXPECT_STREQ(buffer.data(), "From: a\r\n\r\nHi\r\n");
 }
 
@@ -46,7 +46,7 @@ TEST(CallerBuffers, LongTextEndsAtALineWithTheCutNote) {
   std::string text;
   for (int i = 0; i < 2000; ++i) text += "line " + std::to_string(i) + "\r\n";
   std::vector<char> buffer(1000, 'Z');
-  pop3::WriteText(text, buffer.data(), 1000);
+  pop3::WriteText(text, buffer.data(), 1000, 1252);
   std::string written(buffer.data());
   ASSERT_LT(written.size(), 1000u);
   std::string note = "\r\n" + std::string(pop3::kTextCutNote);
@@ -60,8 +60,33 @@ TEST(CallerBuffers, LongTextEndsAtALineWithTheCutNote) {
 
 TEST(CallerBuffers, TinyBufferStillGetsATerminatedText) {
   std::vector<char> buffer(5, 'Z');
-  pop3::WriteText(std::string(100, 'x'), buffer.data(), 5);
+  pop3::WriteText(std::string(100, 'x'), buffer.data(), 5, 1252);
   EXPECT_STREQ(buffer.data(), "xxxx");
+}
+
+TEST(CallerBuffers, CutsFallBetweenCharactersOfTheCodePage) {
+  struct Case {
+    unsigned codePage;
+    std::string character;  // one character of two or more bytes in that code page
+  };
+  const Case cases[] = {
+      {932, "\x93\xFA"}, {936, "\xC8\xD5"}, {949, "\xC7\xD1"}, {950, "\xA4\xE9"}, {65001, "\xE6\x97\xA5"}};
+  for (const Case& c : cases) {
+    // One long line (no line end to cut at), one byte off the characters' rhythm.
+    std::string text = "x";
+    while (text.size() < 3000) text += c.character;
+    for (int size : {5, 6, 7, 200, 201, 202}) {
+      SCOPED_TRACE(std::to_string(c.codePage) + " in " + std::to_string(size));
+      std::vector<char> buffer(static_cast<std::size_t>(size), 'Z');
+      pop3::WriteText(text, buffer.data(), size, c.codePage);
+      std::string written(buffer.data());
+      std::size_t note = written.find("\r\n[The rest");
+      std::string kept = written.substr(0, note);
+      ASSERT_GE(kept.size(), 1u);
+      EXPECT_EQ((kept.size() - 1) % c.character.size(), 0u) << "a character was cut";
+      EXPECT_EQ(text.compare(0, kept.size(), kept), 0);
+    }
+  }
 }
 
 }  // namespace

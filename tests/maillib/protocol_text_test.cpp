@@ -1,8 +1,7 @@
 // The pure text functions of the engine: status lines and response codes, CAPA, STAT and UIDL lines,
-// APOP timestamps, MD5 and Base64.
+// APOP timestamps and MD5 (Base64 is common/base64, tested with the settings).
 #include <gtest/gtest.h>
 
-#include "base64.h"
 #include "md5.h"
 #include "reply_parsing.h"
 
@@ -126,15 +125,6 @@ TEST(Digests, Md5TestSuiteAndApopExample) {
   EXPECT_EQ(pop3::Md5Hex(std::string(55, 'a')), "ef1772b6dff9a122358552954ad0df65");
   EXPECT_EQ(pop3::Md5Hex(std::string(56, 'a')), "3b0c8ac703f828b04c6c197006d17218");
   EXPECT_EQ(pop3::Md5Hex(std::string(64, 'a')), "014842d480b571495a4a0363793f7367");
-}
-
-TEST(Digests, Base64) {
-  EXPECT_EQ(pop3::Base64Encode(""), "");
-  EXPECT_EQ(pop3::Base64Encode("f"), "Zg==");
-  EXPECT_EQ(pop3::Base64Encode("fo"), "Zm8=");
-  EXPECT_EQ(pop3::Base64Encode("foo"), "Zm9v");
-  EXPECT_EQ(pop3::Base64Encode("foobar"), "Zm9vYmFy");
-  EXPECT_EQ(pop3::Base64Encode(std::string("\0ann\0secret", 11)), "AGFubgBzZWNyZXQ=");
 }
 
 }  // namespace

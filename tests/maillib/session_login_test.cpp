@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <set>
 
 #include "memory_stream.h"
 #include "session.h"
@@ -17,17 +18,18 @@ using pop3::Failure;
 class ScriptConnector : public pop3::Connector {
  public:
   ScriptConnector(std::string server, Failure tls) : server_(std::move(server)), tls_(tls) {}
-  Failure Connect(const std::string&, int, bool implicitTls, std::unique_ptr<pop3::Stream>& stream) override {
+  Failure Connect(const std::string&, int, bool implicitTls, const pop3::Deadline&,
+                  std::unique_ptr<pop3::Stream>& stream) override {
     implicitTls_ = implicitTls;
     if (implicitTls && tls_ != Failure::kNone) return tls_;
     auto memory = std::make_unique<MemoryStream>(server_, std::vector<std::size_t>{5});
-    memory->set_tls_result(tls_);
-    memory->copy_writes_to(&written_);
+    memory->SetTlsResult(tls_);
+    memory->CopyWritesTo(&written_);
     stream = std::move(memory);
     return Failure::kNone;
   }
-  const std::string& written() const { return written_; }
-  bool implicitTls() const { return implicitTls_; }
+  const std::string& Written() const { return written_; }
+  bool ImplicitTls() const { return implicitTls_; }
 
  private:
   std::string server_;
@@ -89,8 +91,71 @@ TEST(SessionLogin, EachKindOfServer) {
     pop3::Account account{"mail.example.org", "ann", "s3cret", c.port};
     std::unique_ptr<pop3::Session> session;
     EXPECT_EQ(pop3::Session::Open(connector, account, deadline, session), c.expected) << c.name;
-    EXPECT_EQ(connector.written(), c.written) << c.name;
-    EXPECT_EQ(connector.implicitTls(), c.port == 995) << c.name;
+    EXPECT_EQ(connector.Written(), c.written) << c.name;
+    EXPECT_EQ(connector.ImplicitTls(), c.port == 995) << c.name;
+  }
+}
+
+TEST(SessionLogin, SaslPlainSendsTheCredentialsInUtf8OtherLoginsAsTheyAre) {
+  const pop3::Deadline deadline(std::chrono::minutes(1));
+  // "Jörg" and "grüß" in the ANSI code page (Windows-1252 in this build).
+  const pop3::Account account{"mail.example.org", "J\xF6rg", "gr\xFC\xDF", 995};
+  struct Case {
+    const char* name;
+    std::string capabilities;
+    std::string written;
+  };
+  const Case cases[] = {
+      {"SASL PLAIN", kCapaSecured, "CAPA\r\nAUTH PLAIN AErDtnJnAGdyw7zDnw==\r\n"},
+      {"USER/PASS", kCapaPlain, "CAPA\r\nUSER J\xF6rg\r\nPASS gr\xFC\xDF\r\n"},
+  };
+  for (const Case& c : cases) {
+    ScriptConnector connector("+OK hi\r\n" + c.capabilities + "+OK\r\n+OK\r\n", Failure::kNone);
+    std::unique_ptr<pop3::Session> session;
+    EXPECT_EQ(pop3::Session::Open(connector, account, deadline, session), Failure::kNone) << c.name;
+    EXPECT_EQ(connector.Written(), c.written) << c.name;
+  }
+}
+
+class MemoryTlsHistory : public pop3::TlsHistory {
+ public:
+  bool SecuredBefore(const std::string& key) override { return keys.count(key) > 0; }
+  void RememberSecured(const std::string& key) override { keys.insert(key); }
+  std::set<std::string> keys;
+};
+
+TEST(SessionLogin, AServerThatOnceSecuredTheSessionNeverGetsCredentialsWithoutTls) {
+  const pop3::Deadline deadline(std::chrono::minutes(1));
+  const std::string stripped = "+OK hi <1896.697170952@dbc.mtview.ca.us>\r\n" + std::string(kCapaPlain) + "+OK\r\n";
+  MemoryTlsHistory history;
+  pop3::Account account{"Mail.Example.org", "ann", "s3cret", 110};
+  {
+    // Never secured: APOP as before.
+    ScriptConnector connector(stripped, Failure::kNone);
+    std::unique_ptr<pop3::Session> session;
+    EXPECT_EQ(pop3::Session::Open(connector, account, deadline, session, &history), Failure::kNone);
+    EXPECT_TRUE(history.keys.empty());
+  }
+  {
+    ScriptConnector connector(
+        std::string("+OK hi\r\n") + kCapaWithStls + "+OK go\r\n<TLS>" + kCapaSecured + "+OK in\r\n", Failure::kNone);
+    std::unique_ptr<pop3::Session> session;
+    EXPECT_EQ(pop3::Session::Open(connector, account, deadline, session, &history), Failure::kNone);
+    EXPECT_EQ(history.keys, std::set<std::string>{"mail.example.org:110 ann"});
+  }
+  // Now STLS and the timestamp are gone (stripped on the way, perhaps): no credential, no digest.
+  for (const std::string& server : {stripped, std::string("+OK hi\r\n-ERR what?\r\n")}) {
+    ScriptConnector connector(server, Failure::kNone);
+    std::unique_ptr<pop3::Session> session;
+    EXPECT_EQ(pop3::Session::Open(connector, account, deadline, session, &history), Failure::kTlsNoLongerOffered);
+    EXPECT_EQ(connector.Written(), "CAPA\r\n");
+  }
+  // Another user on that server, or the same user elsewhere, is not affected.
+  for (const pop3::Account& other :
+       {pop3::Account{"mail.example.org", "bob", "pw", 110}, pop3::Account{"other.example.org", "ann", "pw", 110}}) {
+    ScriptConnector connector(stripped, Failure::kNone);
+    std::unique_ptr<pop3::Session> session;
+    EXPECT_EQ(pop3::Session::Open(connector, other, deadline, session, &history), Failure::kNone);
   }
 }
 
@@ -108,7 +173,7 @@ TEST(SessionLogin, SettingsThatCannotBeSentAreRefusedBeforeConnecting) {
     ScriptConnector connector("+OK\r\n", Failure::kNone);
     std::unique_ptr<pop3::Session> session;
     EXPECT_EQ(pop3::Session::Open(connector, account, deadline, session), Failure::kBadSettings);
-    EXPECT_EQ(connector.written(), "");
+    EXPECT_EQ(connector.Written(), "");
   }
 }
 

@@ -15,8 +15,10 @@ USERS = {
     "ann": "ann-secret",
     "tricky": "tricky-secret",
     "large": "large-secret",
+    # SASL PLAIN carries UTF-8: a password outside ASCII shows whether the client converts it.
+    "umlaut": "gr\u00fc\u00dfe-secret",
 }
-SCRATCH_USERS = ["scratch%d" % i for i in range(1, 13)]
+SCRATCH_USERS = ["scratch%d" % i for i in range(1, 17)]
 SCRATCH_PASSWORD = "scratch-secret"
 LARGE_COUNT = 1200
 
@@ -67,7 +69,7 @@ def write_users(root, mail_root):
         home = os.path.join(mail_root, user)
         # nodelay: a test's wrong password must not slow down the logins of the tests after it.
         lines.append("%s:{PLAIN}%s:65534:65534::%s::nodelay" % (user, password, home))
-    with open(os.path.join(root, "users"), "w") as f:
+    with open(os.path.join(root, "users"), "w", encoding="utf-8") as f:
         f.write("\n".join(lines) + "\n")
 
 

@@ -13,6 +13,7 @@ Run by servers.py; writes PORTS (JSON: scenario -> [host, port]) once every list
 """
 
 import argparse
+import http.server
 import itertools
 import json
 import os
@@ -23,6 +24,7 @@ import time
 
 USER, PASSWORD = "fault", "fault-secret"
 STALL_SECONDS = 120
+DRIP_SECONDS, DRIP_BYTES = 2, 45
 
 BASE = {"capa": ["TOP", "UIDL", "USER", "PIPELINING", "RESP-CODES", "AUTH-RESP-CODE"], "top": True, "uidl": True}
 
@@ -51,6 +53,8 @@ SCENARIOS = {
     "login-delay": {"login_error": "-ERR [LOGIN-DELAY] Wait 15 minutes between logins"},
     "sys-temp": {"login_error": "-ERR [SYS/TEMP] Storage is down, try later"},
     "locked-no-code": {"login_error": "-ERR Unable to lock maildrop"},
+    # QUIT refused after DELE: the messages stay (RFC 1939 lets the update fail).
+    "quit-refused": {"quit": "refuse"},
     "stls-refused": {"capa": BASE["capa"] + ["STLS"], "stls": "refuse"},
     "stls-untrusted": {"capa": BASE["capa"] + ["STLS"], "stls": "untrusted"},
     "stls-good": {"capa": BASE["capa"] + ["STLS"], "stls": "good"},
@@ -60,6 +64,15 @@ SCENARIOS = {
     "tls-untrusted": {"implicit_tls": "untrusted"},
     "tls-expired": {"implicit_tls": "expired"},
     "tls-wrongname": {"implicit_tls": "wrongname"},
+    # Certificates naming a CRL: served by this process (one of them listed there), or out of reach.
+    "tls-revoked": {"implicit_tls": "revoked"},
+    "tls-crl-good": {"implicit_tls": "crl-good"},
+    "tls-crl-offline": {"implicit_tls": "crl-offline"},
+    "tls-crl-stall": {"implicit_tls": "crl-stall"},
+    # A TLS record header, then one byte of it every DRIP_SECONDS: each read gets a byte well within
+    # any per-read timeout, and the record never ends. In the handshake, or after it (the greeting).
+    "tls-drip-handshake": {"implicit_tls": "drip-handshake"},
+    "tls-drip-record": {"implicit_tls": "drip-record"},
 }
 
 _session_numbers = itertools.count(1)
@@ -123,6 +136,16 @@ class Session:
             pass
         raise Closed()
 
+    def drip(self, sock, header):
+        """Sends a record header and then its body one byte at a time, slowly, and gives up after
+        DRIP_BYTES bytes (a client still waiting then has no deadline)."""
+        self.log("drip")
+        sock.sendall(header)
+        for _ in range(DRIP_BYTES):
+            time.sleep(DRIP_SECONDS)
+            sock.sendall(b"\x00")
+        raise Closed()
+
     def multiline(self, command, lines):
         """Sends a multi-line answer, dot-stuffed, honouring stall_in/drop_in for COMMAND."""
         body = b"".join((b"." + l if l.startswith(b".") else l) + b"\r\n" for l in lines) + b".\r\n"
@@ -139,9 +162,18 @@ class Session:
     def run(self):
         self.log("connected")
         try:
-            if self.b.get("implicit_tls"):
-                self.sock = self.options.contexts[self.b["implicit_tls"]].wrap_socket(self.sock, server_side=True)
+            mode = self.b.get("implicit_tls")
+            if mode == "drip-handshake":
+                self.sock.recv(65536)  # the client's hello
+                self.drip(self.sock, b"\x16\x03\x03\x40\x00")
+            if mode:
+                context = "good" if mode == "drip-record" else mode
+                self.sock = self.options.contexts[context].wrap_socket(self.sock, server_side=True)
                 self.log("tls")
+            if mode == "drip-record":
+                # Past the handshake: an application data record that never ends, in place of the greeting.
+                with socket.socket(fileno=os.dup(self.sock.fileno())) as raw:
+                    self.drip(raw, b"\x17\x03\x03\x40\x00")
             self.greet()
             while True:
                 line = self.read_line()
@@ -233,6 +265,10 @@ class Session:
                 self.reply("+OK logged in")
             else:
                 self.reply("-ERR [AUTH] invalid user name or password")
+        elif verb == "QUIT" and b.get("quit") == "refuse" and self.logged_in:
+            self.log("quit refused")
+            self.reply("-ERR some deleted messages not removed")
+            return False
         elif verb == "QUIT":
             for number in sorted(self.deleted):
                 uid, path, _ = self.messages[number - 1]
@@ -309,14 +345,47 @@ def serve(listener, name, behaviour, options):
         threading.Thread(target=session.run, daemon=True).start()
 
 
+def serve_crl(path, port):
+    """The test CA's CRL over plain HTTP, where the certificates' CRL distribution points name it."""
+    with open(path, "rb") as f:
+        crl = f.read()
+
+    class Handler(http.server.BaseHTTPRequestHandler):
+        def do_GET(self):
+            with _log_lock:
+                with open(os.path.join(OPTIONS.logs, "crl.log"), "a") as f:
+                    f.write("GET %s\n" % self.path)
+            if self.path == "/stall.crl":
+                time.sleep(STALL_SECONDS)  # taken, never answered
+                return
+            self.send_response(200)
+            self.send_header("Content-Type", "application/pkix-crl")
+            self.send_header("Content-Length", str(len(crl)))
+            self.end_headers()
+            self.wfile.write(crl)
+
+        def log_message(self, *args):
+            pass  # each request is logged on arrival, in crl.log
+
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", port), Handler)
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+
+
+OPTIONS = None
+
+
 def main():
+    global OPTIONS
     parser = argparse.ArgumentParser()
     parser.add_argument("--mail", required=True, help="folder with one mail folder per scenario")
     parser.add_argument("--logs", required=True)
     parser.add_argument("--certs", required=True, help="JSON: certificate name -> [cert, key]")
     parser.add_argument("--tls-addresses", required=True, help="comma-separated, one per implicit-TLS scenario")
     parser.add_argument("--ports", required=True, help="where to write the ports once listening")
+    parser.add_argument("--crl", required=True, help="the CRL (DER) to serve")
+    parser.add_argument("--crl-port", required=True, type=int)
     options = parser.parse_args()
+    OPTIONS = options
     with open(options.certs) as f:
         certs = json.load(f)
     options.contexts = {}
@@ -326,6 +395,7 @@ def main():
         options.contexts[name] = context
     addresses = options.tls_addresses.split(",")
     os.makedirs(options.logs, exist_ok=True)
+    serve_crl(options.crl, options.crl_port)
     ports = {}
     threads = []
     for name, behaviour in SCENARIOS.items():

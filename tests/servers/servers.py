@@ -26,6 +26,12 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 FAULT_TLS = [name for name, b in SCENARIOS.items() if "implicit_tls" in b]
 
 
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
 def port_995_free(address):
     with socket.socket() as s:
         try:
@@ -84,7 +90,10 @@ def start(root):
     stop(root)
     os.makedirs(root, exist_ok=True)
     tls_addresses = pick_tls_addresses(1 + len(FAULT_TLS))
-    certs = certificates.make_certificates(os.path.join(root, "certs"), ["127.0.0.1"] + tls_addresses)
+    # The fault server serves the CRL on one port; nothing listens on the other.
+    crl_port, offline_port = free_port(), free_port()
+    certs = certificates.make_certificates(os.path.join(root, "certs"), ["127.0.0.1"] + tls_addresses, crl_port,
+                                           offline_port)
     mail_root = os.path.join(root, "mail")
     dovecot_fixture.populate(mail_root)
 
@@ -103,14 +112,15 @@ def start(root):
             os.remove(os.path.join(fault_logs, old))
     cert_file = os.path.join(root, "fault-certs.json")
     with open(cert_file, "w") as f:
-        json.dump({k: v for k, v in certs.items() if k != "ca"}, f)
+        json.dump({k: v for k, v in certs.items() if k not in ("ca", "crl")}, f)
     ports_file = os.path.join(root, "fault-ports.json")
     if os.path.exists(ports_file):
         os.remove(ports_file)
     with open(os.path.join(root, "fault-server.log"), "wb") as log:
         process = subprocess.Popen(
             [sys.executable, os.path.join(HERE, "fault_server.py"), "--mail", fault_mail, "--logs", fault_logs,
-             "--certs", cert_file, "--tls-addresses", ",".join(tls_addresses[1:]), "--ports", ports_file],
+             "--certs", cert_file, "--tls-addresses", ",".join(tls_addresses[1:]), "--ports", ports_file,
+             "--crl", certs["crl"], "--crl-port", str(crl_port)],
             stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT, start_new_session=True)
     with open(os.path.join(root, "fault-server.pid"), "w") as f:
         f.write(str(process.pid))
@@ -147,7 +157,7 @@ def start(root):
         values["fault_%s_host" % key] = host
         values["fault_%s_port" % key] = port
     env = os.path.join(root, "servers.env")
-    with open(env + ".tmp", "w") as f:
+    with open(env + ".tmp", "w", encoding="utf-8") as f:
         for key, value in values.items():
             f.write("%s=%s\n" % (key, value))
     os.rename(env + ".tmp", env)

@@ -15,6 +15,7 @@
 namespace {
 
 constexpr int32_t kLinesSize = 256;
+constexpr int32_t kIdsSize = 64;
 
 std::vector<AccountQuery> Queries(int count) {
   std::vector<AccountQuery> queries;
@@ -24,11 +25,14 @@ std::vector<AccountQuery> Queries(int count) {
 }
 
 // The mail library's part, scripted: every third account fails with a reason line, the others have
-// accountId * 10 messages and one display line naming the host; account 7 fills the whole buffer.
-int32_t ScriptedCheck(const AccountQuery& query, char* lines, int32_t linesSize) {
+// accountId * 10 messages and one display line naming the host, with its identity; account 7 fills the
+// whole buffers.
+int32_t ScriptedCheck(const AccountQuery& query, char* lines, int32_t linesSize, char* ids, int32_t idsSize) {
   std::this_thread::yield();
+  std::strncpy(ids, ("id-" + query.host).c_str(), static_cast<std::size_t>(idsSize));
   if (query.accountId == 7) {
     std::memset(lines, 'x', static_cast<std::size_t>(linesSize));
+    std::memset(ids, 'i', static_cast<std::size_t>(idsSize));
     return 1;
   }
   const std::string line = (query.accountId % 3 == 0 ? "no answer from " : "mail on ") + query.host;
@@ -39,7 +43,8 @@ int32_t ScriptedCheck(const AccountQuery& query, char* lines, int32_t linesSize)
 // The worker thread's body: the docklet's loop, then letting go of the exchange as the session does.
 void Work(CheckExchange* exchange, std::atomic<int>* announcements, int failFromAnnouncement) {
   RunChecks(
-      *exchange, ScriptedCheck, [=] { return announcements->fetch_add(1) + 1 < failFromAnnouncement; }, kLinesSize);
+      *exchange, ScriptedCheck, [=] { return announcements->fetch_add(1) + 1 < failFromAnnouncement; }, kLinesSize,
+      kIdsSize);
   exchange->ReleaseReference();
 }
 
@@ -60,6 +65,8 @@ TEST(CheckWorker, EveryAnswerArrivesInOrderBeforeTheEnd) {
       EXPECT_EQ(answer.accountId, i + 1);
       ASSERT_EQ(answer.lines.size(), static_cast<std::size_t>(kLinesSize));
       EXPECT_EQ(answer.lines.back(), '\0') << "every answer's lines end inside the buffer";
+      ASSERT_EQ(answer.ids.size(), static_cast<std::size_t>(kIdsSize));
+      EXPECT_EQ(answer.ids.back(), '\0') << "and so do its identities";
       if (answer.accountId == 7) continue;
       const std::string host = "host" + std::to_string(i);
       if (answer.accountId % 3 == 0) {
@@ -68,6 +75,7 @@ TEST(CheckWorker, EveryAnswerArrivesInOrderBeforeTheEnd) {
       } else {
         EXPECT_EQ(answer.result, static_cast<int32_t>(answer.accountId * 10));
         EXPECT_EQ(std::string(answer.lines.data()), "mail on " + host);
+        EXPECT_EQ(std::string(answer.ids.data()), "id-" + host);
       }
     }
     EXPECT_EQ(announcements.load(), 21) << "one wake-up per answer and one for the end";

@@ -1,4 +1,5 @@
-// Feeds arbitrary server answers to the whole engine: a check, a fetch and a delete, each over
+// Feeds arbitrary server answers to the whole engine: a check, a fetch and a delete (and, when the
+// connections last, a fetch and a delete by the identity the check gave the first line), each over
 // connections that play back parts of the input in odd-sized reads. Whatever the server says, the
 // engine must not crash, leak, hang or read out of bounds, and never delete without a check.
 //
@@ -53,9 +54,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   pop3::FetchResult fetched;
   if (client.Fetch(account, 1 + data[1] % 3, fetched) == pop3::Failure::kNone) {
     std::vector<char> text(2000);
-    pop3::WriteText(fetched.text, text.data(), static_cast<int>(text.size()));
+    pop3::WriteText(fetched.text, text.data(), static_cast<int>(text.size()), (data[1] & 4) ? 932 : 65001);
   }
   client.Delete(account, 1 + data[1] % 2);
+  if (!checked.ids.empty()) {
+    pop3::FetchResult byId;
+    client.FetchById(account, checked.ids[0], byId);
+    client.DeleteById(account, checked.ids[0]);
+  }
 
   // The pure parsers see the raw lines too.
   pop3::StatusLine status;

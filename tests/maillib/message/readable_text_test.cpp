@@ -121,6 +121,12 @@ const MessageCase kMessageCases[] = {
      "Subject: Cut\r\nContent-Type: multipart/alternative; boundary=y\r\n\r\n--y\r\nContent-Type: text/html\r\n\r\n"
      "<p>Hello <b>there</b></p><p>and <a href=\"http://exa",
      true, "Subject: Cut\r\n\r\nHello there\r\n\r\nand\r\n\r\n" + kPartly},
+    {"no blank line after the header: the first line that is no field begins the body",
+     "From ann@example.com Mon Jan 5 10:00:00 2026\r\nSubject: Hi\r\n folded\r\nHello there\r\nSecond: not a "
+     "header\r\n",
+     false, "Subject: Hi folded\r\n\r\nHello there\r\nSecond: not a header\r\n"},
+    {"no header at all", "Line one\r\n  indented two\r\n\r\nthree\r\n", false,
+     "\r\nLine one\r\n  indented two\r\n\r\nthree\r\n"},
     {"cut inside the header", "Subject: Only head\r\nFrom: ann@exa", true,
      "From: ann@exa\r\nSubject: Only head\r\n\r\n" + kPartly},
 };

@@ -53,10 +53,10 @@ class MemoryStream : public pop3::Stream {
     return pop3::Failure::kNone;
   }
 
-  void set_tls_result(pop3::Failure failure) { tlsResult_ = failure; }
+  void SetTlsResult(pop3::Failure failure) { tlsResult_ = failure; }
   // Also appends what the client writes to `copy`, which may outlive the stream.
-  void copy_writes_to(std::string* copy) { writtenCopy_ = copy; }
-  const std::string& written() const { return written_; }
+  void CopyWritesTo(std::string* copy) { writtenCopy_ = copy; }
+  const std::string& Written() const { return written_; }
 
  private:
   std::string bytes_;
@@ -74,7 +74,8 @@ class MemoryConnector : public pop3::Connector {
  public:
   explicit MemoryConnector(std::vector<std::string> scripts, std::vector<std::size_t> chunks = {})
       : scripts_(std::move(scripts)), chunks_(std::move(chunks)) {}
-  pop3::Failure Connect(const std::string&, int, bool, std::unique_ptr<pop3::Stream>& stream) override {
+  pop3::Failure Connect(const std::string&, int, bool, const pop3::Deadline&,
+                        std::unique_ptr<pop3::Stream>& stream) override {
     if (next_ >= scripts_.size()) return pop3::Failure::kUnreachable;
     stream.reset(new MemoryStream(scripts_[next_++], chunks_));
     return pop3::Failure::kNone;

@@ -17,12 +17,27 @@ namespace {
 
 using pop3::Failure;
 
+// Waits until `fd` is ready for `events`, at most the per-operation timeout or what is left of the call.
+Failure WaitFor(int fd, short events, const pop3::Deadline& deadline, std::chrono::milliseconds ioTimeout) {
+  for (;;) {
+    const std::chrono::milliseconds wait = deadline.WaitLimit(ioTimeout);
+    if (wait.count() == 0) return Failure::kTimedOut;
+    pollfd ready{fd, events, 0};
+    const int result = poll(&ready, 1, static_cast<int>(wait.count()));
+    if (result > 0) return Failure::kNone;
+    if (result == 0) return Failure::kTimedOut;
+    if (errno != EINTR) return Failure::kConnectionLost;
+  }
+}
+
 class PosixStream : public pop3::Stream {
  public:
-  explicit PosixStream(int fd) : fd_(fd) {}
+  PosixStream(int fd, const pop3::Deadline& deadline, std::chrono::milliseconds ioTimeout)
+      : fd_(fd), deadline_(deadline), ioTimeout_(ioTimeout) {}
   ~PosixStream() override { close(fd_); }
 
   Failure Read(char* data, std::size_t capacity, std::size_t& received) override {
+    if (Failure failure = WaitFor(fd_, POLLIN, deadline_, ioTimeout_); failure != Failure::kNone) return failure;
     ssize_t result;
     do {
       result = recv(fd_, data, capacity, 0);
@@ -31,15 +46,15 @@ class PosixStream : public pop3::Stream {
       received = static_cast<std::size_t>(result);
       return Failure::kNone;
     }
-    if (result < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return Failure::kTimedOut;
     return Failure::kConnectionLost;
   }
 
   Failure Write(std::string_view data) override {
     while (!data.empty()) {
-      ssize_t result = send(fd_, data.data(), data.size(), MSG_NOSIGNAL);
-      if (result < 0 && errno == EINTR) continue;
-      if (result <= 0) return errno == EAGAIN || errno == EWOULDBLOCK ? Failure::kTimedOut : Failure::kConnectionLost;
+      if (Failure failure = WaitFor(fd_, POLLOUT, deadline_, ioTimeout_); failure != Failure::kNone) return failure;
+      ssize_t result = send(fd_, data.data(), data.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+      if (result < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
+      if (result <= 0) return Failure::kConnectionLost;
       data.remove_prefix(static_cast<std::size_t>(result));
     }
     return Failure::kNone;
@@ -49,11 +64,13 @@ class PosixStream : public pop3::Stream {
 
  private:
   int fd_;
+  pop3::Deadline deadline_;
+  std::chrono::milliseconds ioTimeout_;
 };
 
 }  // namespace
 
-Failure PosixConnector::Connect(const std::string& host, int port, bool implicitTls,
+Failure PosixConnector::Connect(const std::string& host, int port, bool implicitTls, const pop3::Deadline& deadline,
                                 std::unique_ptr<pop3::Stream>& stream) {
   ++connections_;
   if (implicitTls) return Failure::kTlsUnavailable;
@@ -68,26 +85,21 @@ Failure PosixConnector::Connect(const std::string& host, int port, bool implicit
     if (fd < 0) continue;
     int result = connect(fd, a->ai_addr, a->ai_addrlen);
     if (result != 0 && errno == EINPROGRESS) {
-      pollfd wait{fd, POLLOUT, 0};
-      int ready = poll(&wait, 1, static_cast<int>(ioTimeout_.count()));
+      Failure waited = WaitFor(fd, POLLOUT, deadline, ioTimeout_);
       int error = 0;
       socklen_t size = sizeof(error);
-      if (ready == 0) {
+      if (waited == Failure::kTimedOut) {
         last = Failure::kTimedOut;
-      } else if (ready > 0 && getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) == 0 && error == 0) {
+      } else if (waited == Failure::kNone && getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) == 0 && error == 0) {
         result = 0;
       }
     }
     if (result == 0) {
       fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-      timeval timeout{static_cast<time_t>(ioTimeout_.count() / 1000),
-                      static_cast<suseconds_t>(ioTimeout_.count() % 1000 * 1000)};
-      setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof(timeout));
-      setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof(timeout));
       int one = 1;
       setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
       freeaddrinfo(addresses);
-      stream.reset(new PosixStream(fd));
+      stream.reset(new PosixStream(fd, deadline, ioTimeout_));
       return Failure::kNone;
     }
     close(fd);

@@ -12,9 +12,9 @@ namespace maillib_test {
 class PosixConnector : public pop3::Connector {
  public:
   explicit PosixConnector(std::chrono::milliseconds ioTimeout = std::chrono::seconds(30)) : ioTimeout_(ioTimeout) {}
-  pop3::Failure Connect(const std::string& host, int port, bool implicitTls,
+  pop3::Failure Connect(const std::string& host, int port, bool implicitTls, const pop3::Deadline& deadline,
                         std::unique_ptr<pop3::Stream>& stream) override;
-  int connections() const { return connections_; }
+  int Connections() const { return connections_; }
 
  private:
   std::chrono::milliseconds ioTimeout_;

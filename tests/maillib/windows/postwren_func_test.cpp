@@ -17,6 +17,7 @@
 #include "mail_library_api.h"
 #include "server_logs.h"
 #include "test_servers.h"
+#include "win_resources.h"
 
 namespace {
 
@@ -31,14 +32,14 @@ class MailLibrary {
  public:
   MailLibrary() : module_(LoadLibraryA(MAIL_LIBRARY_PATH)) {
     if (!module_) return;
-    check_ = reinterpret_cast<mail_library_api::CheckMailFn>(GetProcAddress(module_, "CheckMail"));
-    get_ = reinterpret_cast<mail_library_api::GetMailFn>(GetProcAddress(module_, "GetMail"));
-    delete_ = reinterpret_cast<mail_library_api::DeleteMailFn>(GetProcAddress(module_, "DeleteMail"));
+    check_ = reinterpret_cast<mail_library_api::CheckMailFn>(GetProcAddress(module_.get(), "CheckMail"));
+    get_ = reinterpret_cast<mail_library_api::GetMailFn>(GetProcAddress(module_.get(), "GetMail"));
+    delete_ = reinterpret_cast<mail_library_api::DeleteMailFn>(GetProcAddress(module_.get(), "DeleteMail"));
+    checkIds_ = reinterpret_cast<mail_library_api::CheckMailIdsFn>(GetProcAddress(module_.get(), "CheckMailIds"));
+    getById_ = reinterpret_cast<mail_library_api::GetMailByIdFn>(GetProcAddress(module_.get(), "GetMailById"));
+    deleteById_ = reinterpret_cast<mail_library_api::DeleteMailByIdFn>(GetProcAddress(module_.get(), "DeleteMailById"));
   }
-  ~MailLibrary() {
-    if (module_) FreeLibrary(module_);
-  }
-  bool loaded() const { return check_ && get_ && delete_; }
+  bool Loaded() const { return check_ && get_ && delete_ && checkIds_ && getById_ && deleteById_; }
 
   struct Check {
     int count = 0;
@@ -76,11 +77,60 @@ class MailLibrary {
     return delete_(a.host.c_str(), a.user.c_str(), a.password.c_str(), a.port, number);
   }
 
+  struct CheckIds {
+    int count = 0;
+    std::vector<std::string> lines;
+    std::vector<std::string> ids;  // one per line, "" for a line without identity
+  };
+  CheckIds CheckMailIds(const Account& a, int idsSize = mail_library_api::kIdBufferSize) const {
+    const int size = mail_library_api::kListBufferSize;
+    std::vector<char> lines(static_cast<std::size_t>(size) + 16, '\x7f');
+    std::vector<char> ids(static_cast<std::size_t>(idsSize) + 16, '\x7f');
+    CheckIds result;
+    result.count =
+        checkIds_(a.host.c_str(), a.user.c_str(), a.password.c_str(), a.port, lines.data(), size, ids.data(), idsSize);
+    EXPECT_EQ(std::string(lines.data() + size, 16), std::string(16, '\x7f')) << "wrote past the lines";
+    EXPECT_EQ(std::string(ids.data() + idsSize, 16), std::string(16, '\x7f')) << "wrote past the ids";
+    result.lines = Strings(lines.data(), size, result.count < 0 ? 1 : result.count);
+    result.ids = Strings(ids.data(), idsSize, static_cast<int>(result.lines.size()));
+    return result;
+  }
+  int GetMailById(const Account& a, const std::string& id, std::string& text) const {
+    std::vector<char> buffer(mail_library_api::kTextBufferSize, '\x7f');
+    int result = getById_(a.host.c_str(), a.user.c_str(), a.password.c_str(), a.port, id.c_str(), buffer.data(),
+                          static_cast<int>(buffer.size()));
+    text.assign(buffer.data(), strnlen(buffer.data(), buffer.size()));
+    return result;
+  }
+  int DeleteMailById(const Account& a, const std::string& id, std::string& reason) const {
+    std::vector<char> buffer(mail_library_api::kReasonBufferSize, '\x7f');
+    int result = deleteById_(a.host.c_str(), a.user.c_str(), a.password.c_str(), a.port, id.c_str(), buffer.data(),
+                             static_cast<int>(buffer.size()));
+    reason.assign(buffer.data(), strnlen(buffer.data(), buffer.size()));
+    return result;
+  }
+
  private:
-  HMODULE module_;
+  win::UniqueModule module_;
   mail_library_api::CheckMailFn check_ = nullptr;
   mail_library_api::GetMailFn get_ = nullptr;
   mail_library_api::DeleteMailFn delete_ = nullptr;
+  mail_library_api::CheckMailIdsFn checkIds_ = nullptr;
+  mail_library_api::GetMailByIdFn getById_ = nullptr;
+  mail_library_api::DeleteMailByIdFn deleteById_ = nullptr;
+
+  // The first `count` NUL-terminated strings of a buffer, empty ones included (the later ones when
+  // the buffer ends first).
+  static std::vector<std::string> Strings(const char* buffer, int size, int count) {
+    std::vector<std::string> strings;
+    const char* end = buffer + size;
+    for (const char* at = buffer; at < end && static_cast<int>(strings.size()) < count;) {
+      std::size_t length = strnlen(at, static_cast<std::size_t>(end - at));
+      strings.emplace_back(at, length);
+      at += length + 1;
+    }
+    return strings;
+  }
 };
 
 const std::vector<std::string> kPlainLines = {"Ann Lee - Lunch?", "Bob Stone - Quarterly report",
@@ -88,7 +138,7 @@ const std::vector<std::string> kPlainLines = {"Ann Lee - Lunch?", "Bob Stone - Q
 
 class PostwrenFunc : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_TRUE(library_.loaded()) << MAIL_LIBRARY_PATH; }
+  void SetUp() override { ASSERT_TRUE(library_.Loaded()) << MAIL_LIBRARY_PATH; }
 
   Account Dovecot(const std::string& user) const {
     return {servers_.Get("dovecot_host"), user, Password(user), servers_.Port("dovecot_port")};
@@ -154,8 +204,72 @@ TEST_F(PostwrenFunc, DovecotOverStlsImplicitTlsAndApop) {
   EXPECT_NE(LogSince("dovecot_apop_log", apopLog).find("user=<ann>, method=APOP"), std::string::npos);
 }
 
+TEST_F(PostwrenFunc, SaslPlainLogsInWithAPasswordOutsideAscii) {
+  if (GetACP() != 1252) GTEST_SKIP() << "the password below is spelled in code page 1252";
+  // The server keeps "grüße-secret" in UTF-8; the docklet hands it over in the ANSI code page.
+  Account umlaut = Dovecot("umlaut");
+  ASSERT_EQ(umlaut.password,
+            "gr\xC3\xBC\xC3\x9F"
+            "e-secret");
+  umlaut.password =
+      "gr\xFC\xDF"
+      "e-secret";
+  EXPECT_EQ(library_.Failure(umlaut), "count 0");
+  EXPECT_EQ(library_.Failure(DovecotImplicitTls("umlaut")), "login rejected") << "UTF-8 bytes are not ANSI";
+}
+
+// The library's memory of servers that secured a session: HKCU, one value per server and user.
+class TlsHistoryValue {
+ public:
+  explicit TlsHistoryValue(std::string name) : name_(std::move(name)) {}
+  ~TlsHistoryValue() { RegDeleteKeyValueA(HKEY_CURRENT_USER, kKey, name_.c_str()); }
+  bool Present() const {
+    DWORD value = 0;
+    DWORD size = sizeof(value);
+    return RegGetValueA(HKEY_CURRENT_USER, kKey, name_.c_str(), RRF_RT_REG_DWORD, nullptr, &value, &size) ==
+               ERROR_SUCCESS &&
+           value == 1;
+  }
+  // As a session secured in an earlier run of the dock left it.
+  void Set() const {
+    const DWORD one = 1;
+    RegSetKeyValueA(HKEY_CURRENT_USER, kKey, name_.c_str(), REG_DWORD, &one, sizeof(one));
+  }
+
+ private:
+  static constexpr char kKey[] = "Software\\Postwren Docklet\\Servers secured with TLS";
+  std::string name_;
+};
+
+TEST_F(PostwrenFunc, AServerThatOnceOfferedTlsIsNeverLoggedIntoWithoutIt) {
+  // scratch1 only: other tests use the APOP server without TLS for their users meanwhile.
+  const std::string user = "scratch1";
+  const Account stls = Dovecot(user);
+  TlsHistoryValue stlsValue(stls.host + ":" + std::to_string(stls.port) + " " + user);
+  EXPECT_EQ(library_.Failure(stls), "count " + std::to_string(servers_.MessageFiles(user).size()));
+  EXPECT_TRUE(stlsValue.Present()) << "a secured session is remembered";
+
+  // The same server seen without STLS and without the APOP timestamp (as a man in the middle would
+  // show it) stands in here as the server without TLS, with the memory of an earlier run.
+  const Account plain = DovecotApop(user);
+  TlsHistoryValue plainValue(plain.host + ":" + std::to_string(plain.port) + " " + user);
+  const std::size_t logBefore = LogSize("dovecot_apop_log");
+  plainValue.Set();
+  EXPECT_EQ(library_.Failure(plain), "server no longer offers secure connection");
+  std::string reason;
+  EXPECT_EQ(library_.DeleteMailById(plain, "x", reason), -1);
+  EXPECT_EQ(reason, "server no longer offers secure connection");
+  EXPECT_EQ(LogSince("dovecot_apop_log", logBefore).find("user=<" + user + ">"), std::string::npos)
+      << "logged in without TLS";
+  // A server that never offered TLS keeps working.
+  RegDeleteKeyValueA(HKEY_CURRENT_USER, "Software\\Postwren Docklet\\Servers secured with TLS",
+                     (plain.host + ":" + std::to_string(plain.port) + " " + user).c_str());
+  EXPECT_EQ(library_.Failure(plain).rfind("count ", 0), 0u);
+}
+
 TEST_F(PostwrenFunc, TlsWithoutSaslUsesUserPassInsideTls) {
-  for (const char* scenario : {"tls-good", "stls-good"}) {
+  // tls-crl-good: revocation checked against the served CRL; tls-crl-offline: its CRL is out of reach.
+  for (const char* scenario : {"tls-good", "stls-good", "tls-crl-good", "tls-crl-offline"}) {
     SCOPED_TRACE(scenario);
     MailLibrary::Check result = library_.CheckMail(Fault(scenario));
     EXPECT_EQ(result.count, 3);
@@ -164,6 +278,9 @@ TEST_F(PostwrenFunc, TlsWithoutSaslUsesUserPassInsideTls) {
     ASSERT_NE(log.find(" tls"), std::string::npos);
     EXPECT_LT(log.find(" tls"), log.find("C USER")) << log;
   }
+  EXPECT_NE(test_servers::Servers::ReadFile(servers_.Path("fault_logs") + "/crl.log").find("GET /test-ca.crl"),
+            std::string::npos)
+      << "revocation was not checked";
 }
 
 TEST_F(PostwrenFunc, EveryFailureReadsAsMinusOneWithItsReason) {
@@ -185,6 +302,7 @@ TEST_F(PostwrenFunc, EveryFailureReadsAsMinusOneWithItsReason) {
       {Fault("stls-untrusted"), "certificate not trusted"},
       {Fault("tls-expired"), "certificate expired"},
       {Fault("tls-wrongname"), "certificate name mismatch"},
+      {Fault("tls-revoked"), "certificate revoked"},
       {Fault("stls-refused"), "server refused secure connection"},
       {Fault("in-use"), "mailbox in use"},
       {Fault("login-delay"), "login too soon, try later"},
@@ -195,7 +313,8 @@ TEST_F(PostwrenFunc, EveryFailureReadsAsMinusOneWithItsReason) {
   for (const Case& c : cases) {
     EXPECT_EQ(library_.Failure(c.account), c.reason) << c.account.host << ":" << c.account.port;
   }
-  for (const char* scenario : {"tls-untrusted", "stls-untrusted", "tls-expired", "tls-wrongname", "stls-refused"}) {
+  for (const char* scenario :
+       {"tls-untrusted", "stls-untrusted", "tls-expired", "tls-wrongname", "tls-revoked", "stls-refused"}) {
     std::string log = servers_.FaultLog(scenario);
     EXPECT_EQ(log.find("C USER"), std::string::npos) << scenario << ": credentials sent\n" << log;
     EXPECT_EQ(log.find("C PASS"), std::string::npos) << scenario << ": credentials sent\n" << log;
@@ -318,6 +437,74 @@ TEST_F(PostwrenFunc, DeleteMailDeletesTheMessageTheLineShowedEvenAfterRenumberin
   EXPECT_FALSE(FileWith(user, "Subject: fourth").empty());
 }
 
+TEST_F(PostwrenFunc, CheckMailIdsGivesTheLinesOfCheckMailWithAnIdentityEach) {
+  for (const Account& account : {Dovecot("ann"), DovecotImplicitTls("ann"), DovecotApop("ann"), Fault("no-uidl")}) {
+    SCOPED_TRACE(account.host + ":" + std::to_string(account.port));
+    MailLibrary::CheckIds result = library_.CheckMailIds(account);
+    EXPECT_EQ(result.count, 3);
+    EXPECT_EQ(result.lines, kPlainLines);
+    ASSERT_EQ(result.ids.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+      EXPECT_FALSE(result.ids[i].empty());
+      EXPECT_LE(result.ids[i].size(), static_cast<std::size_t>(mail_library_api::kMaxIdLength));
+      for (std::size_t j = 0; j < i; ++j) EXPECT_NE(result.ids[i], result.ids[j]);
+    }
+    std::string text;
+    ASSERT_EQ(library_.GetMailById(account, result.ids[1], text), 1) << text;
+    EXPECT_NE(text.find("The numbers are in."), std::string::npos) << text;
+  }
+  // Room for one identity only: the lines after it get none.
+  MailLibrary::CheckIds full = library_.CheckMailIds(Dovecot("ann"));
+  MailLibrary::CheckIds cramped =
+      library_.CheckMailIds(Dovecot("ann"), static_cast<int>(full.ids[0].size() + full.ids[1].size() + 1));
+  EXPECT_EQ(cramped.ids, (std::vector<std::string>{full.ids[0], "", ""}));
+  // A failed check fills in no identity.
+  Account wrong = Dovecot("ann");
+  wrong.password = "not it";
+  MailLibrary::CheckIds failed = library_.CheckMailIds(wrong);
+  EXPECT_EQ(failed.count, -1);
+  EXPECT_EQ(failed.lines, std::vector<std::string>{"login rejected"});
+  EXPECT_EQ(failed.ids, std::vector<std::string>{""});
+}
+
+TEST_F(PostwrenFunc, ByIdentityTheChosenMessageOrNothingAfterAnotherClientDeleted) {
+  const std::string user = "scratch1";
+  servers_.ClearMailbox(user);
+  for (const char* subject : {"first", "second", "third", "fourth"}) {
+    servers_.Deliver(
+        user, test_servers::SimpleMessage("Tester <t@example.org>", subject, std::string("Body ") + subject + "\r\n"));
+  }
+  MailLibrary::CheckIds shown = library_.CheckMailIds(Dovecot(user));
+  ASSERT_EQ(shown.lines,
+            (std::vector<std::string>{"Tester - first", "Tester - second", "Tester - third", "Tester - fourth"}));
+  // Another mail client deletes "first" and "second"; another docklet instance checks meanwhile.
+  std::filesystem::remove(FileWith(user, "Subject: first"));
+  std::filesystem::remove(FileWith(user, "Subject: second"));
+  ASSERT_EQ(library_.CheckMail(Dovecot(user)).count, 2);
+
+  std::string text;
+  ASSERT_EQ(library_.GetMailById(Dovecot(user), shown.ids[2], text), 1) << text;
+  EXPECT_NE(text.find("Body third"), std::string::npos) << text;
+  std::string reason;
+  ASSERT_EQ(library_.DeleteMailById(Dovecot(user), shown.ids[2], reason), 1) << reason;
+  EXPECT_TRUE(FileWith(user, "Subject: third").empty());
+  EXPECT_FALSE(FileWith(user, "Subject: fourth").empty());
+  EXPECT_EQ(servers_.MessageFiles(user).size(), 1u);
+
+  // Gone, or never handed out: nothing is deleted and the reason says why.
+  EXPECT_EQ(library_.DeleteMailById(Dovecot(user), shown.ids[0], reason), 0);
+  EXPECT_EQ(reason, "message no longer on server");
+  EXPECT_EQ(library_.GetMailById(Dovecot(user), shown.ids[1], text), 0);
+  EXPECT_EQ(text, "message no longer on server");
+  EXPECT_EQ(library_.DeleteMailById(Dovecot(user), "", reason), -1);
+  EXPECT_EQ(reason, "message not identified");
+  Account wrong = Dovecot(user);
+  wrong.password = "not it";
+  EXPECT_EQ(library_.DeleteMailById(wrong, shown.ids[3], reason), -1);
+  EXPECT_EQ(reason, "login rejected");
+  EXPECT_EQ(servers_.MessageFiles(user).size(), 1u);
+}
+
 TEST_F(PostwrenFunc, CallsFromSeveralThreadsAtOnce) {
   std::atomic<int> failures{0};
   std::vector<std::thread> threads;
@@ -348,7 +535,7 @@ TEST_F(PostwrenFunc, StaysLoadedWithItsMemoryWhenTheDockletLetsGo) {
   FreeLibrary(extra);
   EXPECT_EQ(GetModuleHandleA(MAIL_LIBRARY_PATH), extra);
   MailLibrary again;
-  ASSERT_TRUE(again.loaded());
+  ASSERT_TRUE(again.Loaded());
   std::size_t logBefore = SettledLog("dovecot_apop_log", "large").size();
   EXPECT_EQ(again.CheckMail(DovecotApop("large")).count, servers_.Port("large_count"));
   std::string log = SettledLog("dovecot_apop_log", "large").substr(logBefore);

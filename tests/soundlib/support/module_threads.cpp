@@ -6,13 +6,13 @@ namespace {
 
 uintptr_t StartAddressOf(DWORD threadId) {
   using QueryFn = LONG(WINAPI*)(HANDLE, int, void*, ULONG, ULONG*);
-  static const QueryFn query =
+  static const QueryFn kQuery =
       reinterpret_cast<QueryFn>(GetProcAddress(GetModuleHandleA("ntdll.dll"), "NtQueryInformationThread"));
   constexpr int kThreadQuerySetWin32StartAddress = 9;
   HANDLE thread = OpenThread(THREAD_QUERY_INFORMATION, FALSE, threadId);
   if (!thread) return 0;
   uintptr_t start = 0;
-  if (!query || query(thread, kThreadQuerySetWin32StartAddress, &start, sizeof start, nullptr) != 0) start = 0;
+  if (!kQuery || kQuery(thread, kThreadQuerySetWin32StartAddress, &start, sizeof start, nullptr) != 0) start = 0;
   CloseHandle(thread);
   return start;
 }

@@ -1,0 +1,67 @@
+#include "message_lines.h"
+
+#include <cstring>
+
+namespace {
+
+bool OnlyZerosFrom(const char* cursor, const char* end) {
+  for (; cursor < end; ++cursor)
+    if (*cursor) return false;
+  return true;
+}
+
+}  // namespace
+
+std::vector<std::string> StoredLines(const MailAccount& account) {
+  std::vector<std::string> lines;
+  const char* cursor = account.headerList;
+  const char* const end = account.headerList + sizeof account.headerList;
+  for (int32_t i = 0; i < account.messageCount && cursor < end; ++i) {
+    const std::size_t length = strnlen(cursor, static_cast<std::size_t>(end - cursor));
+    if (cursor + length == end) break;                     // not terminated within the buffer: not a stored line
+    if (length == 0 && OnlyZerosFrom(cursor, end)) break;  // the unused rest of the buffer
+    lines.emplace_back(cursor, length < kDisplayLineBufferSize - 1 ? length : kDisplayLineBufferSize - 1);
+    cursor += length + 1;
+  }
+  return lines;
+}
+
+std::string StoredLineId(const MailAccount& account, std::size_t index) {
+  return index < account.messageIds.size() ? account.messageIds[index] : std::string();
+}
+
+int FindStoredLine(const MailAccount& account, const std::string& id) {
+  if (id.empty()) return -1;
+  const std::size_t lines = StoredLines(account).size();
+  for (std::size_t i = 0; i < lines && i < account.messageIds.size(); ++i)
+    if (account.messageIds[i] == id) return static_cast<int>(i);
+  return -1;
+}
+
+void RemoveStoredLine(MailAccount& account, std::size_t index) {
+  if (index >= StoredLines(account).size()) return;
+  char* const buffer = account.headerList;
+  const std::size_t size = sizeof account.headerList;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < index; ++i) start += strnlen(buffer + start, size - start) + 1;
+  const std::size_t next = start + strnlen(buffer + start, size - start) + 1;
+  std::memmove(buffer + start, buffer + next, size - next);
+  std::memset(buffer + size - (next - start), 0, next - start);
+  if (index < account.messageIds.size()) account.messageIds.erase(account.messageIds.begin() + index);
+  --account.messageCount;
+}
+
+std::string MenuItemText(const std::string& text) {
+  std::string shown;
+  shown.reserve(text.size());
+  for (char c : text) {
+    shown += c;
+    if (c == '&') shown += '&';
+  }
+  return shown;
+}
+
+std::string AccountEntry(const MailAccount& account) {
+  return std::string(account.name, strnlen(account.name, sizeof account.name)) + " (" +
+         std::to_string(account.messageCount) + ")";
+}

@@ -1,0 +1,276 @@
+#include "previewer.h"
+
+#include <string>
+
+#include "instance.h"
+#include "mail_action.h"
+#include "message_lines.h"
+#include "modal_dialog.h"
+#include "previewer_refresh.h"
+#include "previewer_state.h"
+#include "previewer_window.h"
+#include "resource_ids.h"
+
+namespace {
+
+// The worker of a Get or Delete has a result (wParam: its serial, lParam: the MailAction).
+constexpr UINT kMailActionDoneMessage = WM_APP + 0x41;
+
+constexpr char kGoneReason[] = "The message is no longer on the server.";
+constexpr char kNoIdentityReason[] = "The mail library did not say which message this line stands for.";
+
+DockletInstance* InstanceOf(HWND dialog) { return static_cast<DockletInstance*>(GetPropA(dialog, kInstanceProperty)); }
+
+MailAccount* AccountWithId(DockletInstance& instance, uint32_t accountId) {
+  for (MailAccount& account : instance.accounts)
+    if (account.accountId == accountId) return &account;
+  return nullptr;
+}
+
+bool IndexInRange(int32_t index, std::size_t size) { return index >= 0 && static_cast<std::size_t>(index) < size; }
+
+void SetStatus(HWND dialog, const char* text) { SetDlgItemTextA(dialog, IDC_PREVIEWER_STATUS, text); }
+
+// The failure box keeps its own text; the reason, when there is one, goes on a line below it.
+// Returns false when the instance was destroyed while the box was open.
+bool ShowFailure(DockletInstance& instance, HWND dialog, const char* text, const char* caption,
+                 const std::string& reason) {
+  std::string shown = text;
+  if (!reason.empty()) shown += "\n" + reason;
+  bool alive = true;
+  RunMessageBox(instance, dialog, shown.c_str(), caption, MB_OK | MB_ICONERROR, alive);
+  return alive;
+}
+
+void EnableActions(HWND dialog, bool enabled) {
+  for (int id : {IDC_PREVIEWER_DELETE, IDC_PREVIEWER_GET, IDC_PREVIEWER_ACCOUNTS})
+    EnableWindow(GetDlgItem(dialog, id), enabled ? TRUE : FALSE);
+}
+
+void OnInitDialog(HWND dialog, DockletInstance& instance) {
+  SetPropA(dialog, kInstanceProperty, reinterpret_cast<HANDLE>(&instance));
+  auto* state = new PreviewerState();
+  SetWindowLongPtrA(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(state));
+  RestorePlacement(dialog, instance.settings);
+  KeepEscapeFromThePreview(dialog);
+  SetDlgItemTextA(dialog, IDC_PREVIEWER_TEXT, "");
+  FillAccountCombo(instance, GetDlgItem(dialog, IDC_PREVIEWER_ACCOUNTS));
+  state->previousPreviewer = instance.previewerWindow;
+  instance.previewerWindow = dialog;
+}
+
+void OnAccountChosen(HWND dialog, DockletInstance& instance, PreviewerState& state) {
+  state.selectedAccountIndex =
+      static_cast<int32_t>(SendDlgItemMessageA(dialog, IDC_PREVIEWER_ACCOUNTS, CB_GETCURSEL, 0, 0));
+  if (IndexInRange(state.selectedAccountIndex, instance.accounts.size()))
+    ShowAccountLines(dialog, state, instance.accounts[state.selectedAccountIndex]);
+}
+
+void OnListNotification(HWND dialog, DockletInstance& instance, PreviewerState& state) {
+  state.selectedAccountIndex =
+      static_cast<int32_t>(SendDlgItemMessageA(dialog, IDC_PREVIEWER_ACCOUNTS, CB_GETCURSEL, 0, 0));
+  if (!IndexInRange(state.selectedAccountIndex, instance.accounts.size())) return;
+  std::string status = "selected: ";
+  HWND list = GetDlgItem(dialog, IDC_PREVIEWER_MESSAGES);
+  const LRESULT line = SendMessageA(list, LB_GETCURSEL, 0, 0);
+  const LRESULT length = line >= 0 ? SendMessageA(list, LB_GETTEXTLEN, line, 0) : LB_ERR;
+  if (length > 0) {
+    std::string text(static_cast<std::size_t>(length) + 1, '\0');
+    const LRESULT copied = SendMessageA(list, LB_GETTEXT, line, reinterpret_cast<LPARAM>(&text[0]));
+    text.resize(copied > 0 ? static_cast<std::size_t>(copied) : 0);
+    status += text;
+  }
+  SetStatus(dialog, status.c_str());
+}
+
+// The message the chosen line stands for, with copies of its account's fields for the worker; false
+// when nothing is chosen (Get and Delete then do nothing).
+bool ChosenMessage(HWND dialog, DockletInstance& instance, PreviewerState& state, MailActionRequest::Kind kind,
+                   MailActionRequest& request) {
+  if (!IndexInRange(state.selectedAccountIndex, instance.accounts.size())) return false;
+  state.selectedMessageIndex =
+      static_cast<int32_t>(SendDlgItemMessageA(dialog, IDC_PREVIEWER_MESSAGES, LB_GETCURSEL, 0, 0));
+  const MailAccount& selected = instance.accounts[state.selectedAccountIndex];
+  if (state.selectedMessageIndex < 0 || state.selectedMessageIndex >= selected.messageCount) return false;
+  // The line belongs to the account whose lines the list shows.
+  const MailAccount* account = AccountWithId(instance, state.shownAccountId);
+  if (!account || !IndexInRange(state.selectedMessageIndex, state.shownLines.size())) return false;
+  const MailLibrary& library = instance.mailLibrary;
+  request.kind = kind;
+  request.accountId = account->accountId;
+  request.host = account->host;
+  request.username = account->username;
+  request.password = account->password;
+  request.port = account->port;
+  request.byIdentity = library.ByIdentity();
+  request.id = state.shownIds[state.selectedMessageIndex];
+  request.number = state.selectedMessageIndex + 1;
+  request.lineText = state.shownLines[state.selectedMessageIndex];
+  request.getMail = library.getMail;
+  request.deleteMail = library.deleteMail;
+  request.getMailById = library.getMailById;
+  request.deleteMailById = library.deleteMailById;
+  return true;
+}
+
+const char* FailureText(MailActionRequest::Kind kind) {
+  return kind == MailActionRequest::Kind::kGet ? "Could not get e-mail from server"
+                                               : "Could not delete e-mail from server";
+}
+const char* FailureCaption(MailActionRequest::Kind kind) {
+  return kind == MailActionRequest::Kind::kGet ? "Get message" : "Delete";
+}
+
+// Runs the request on its worker; the previewer goes on answering meanwhile, with Get, Delete and the
+// account box disabled until the result is in (OnMailActionDone).
+void StartMailAction(HWND dialog, DockletInstance& instance, PreviewerState& state, MailActionRequest request) {
+  const MailActionRequest::Kind kind = request.kind;
+  if (request.byIdentity && request.id.empty()) {
+    if (ShowFailure(instance, dialog, FailureText(kind), FailureCaption(kind), kNoIdentityReason))
+      SetStatus(dialog, "");
+    return;
+  }
+  SetStatus(dialog, kind == MailActionRequest::Kind::kGet ? "receiving message from server..."
+                                                          : "Trying to delete message from server...");
+  state.action = MailAction::Start(std::move(request), dialog, kMailActionDoneMessage);
+  if (!state.action) {
+    if (ShowFailure(instance, dialog, FailureText(kind), FailureCaption(kind), "")) SetStatus(dialog, "");
+    return;
+  }
+  EnableActions(dialog, false);
+}
+
+void OnGet(HWND dialog, DockletInstance& instance, PreviewerState& state) {
+  if (state.action) return;
+  MailActionRequest request;
+  if (ChosenMessage(dialog, instance, state, MailActionRequest::Kind::kGet, request))
+    StartMailAction(dialog, instance, state, std::move(request));
+}
+
+void OnDelete(HWND dialog, DockletInstance& instance, PreviewerState& state) {
+  if (state.action) return;
+  MailActionRequest request;
+  if (!ChosenMessage(dialog, instance, state, MailActionRequest::Kind::kDelete, request)) return;
+  bool alive = true;
+  const int answer = RunMessageBox(instance, dialog, "Are you sure you want to delete this message from the server?",
+                                   "Delete", MB_YESNO | MB_ICONQUESTION, alive);
+  // The dialog itself may have gone while the question was open.
+  if (!alive || answer != IDYES || PreviewerStateOf(dialog) != &state) return;
+  StartMailAction(dialog, instance, state, std::move(request));
+}
+
+// A successful delete: the account loses that line and its identity (and one from its count), the
+// list loses the line when it still shows it.
+void ApplyDeletion(HWND dialog, DockletInstance& instance, PreviewerState& state, const MailActionRequest& request) {
+  if (MailAccount* account = AccountWithId(instance, request.accountId)) {
+    if (request.byIdentity) {
+      // Gone from the stored lines already when a check came in after the deletion.
+      const int stored = FindStoredLine(*account, request.id);
+      if (stored >= 0) RemoveStoredLine(*account, static_cast<std::size_t>(stored));
+    } else if (static_cast<std::size_t>(request.number - 1) < StoredLines(*account).size()) {
+      RemoveStoredLine(*account, static_cast<std::size_t>(request.number - 1));
+    } else {
+      --account->messageCount;
+    }
+  }
+  if (state.shownAccountId == request.accountId) {
+    int shown = -1;
+    for (std::size_t i = 0; i < state.shownLines.size() && shown < 0; ++i)
+      if (request.byIdentity ? state.shownIds[i] == request.id : static_cast<int>(i) == request.number - 1)
+        shown = static_cast<int>(i);
+    if (shown >= 0) {
+      SendDlgItemMessageA(dialog, IDC_PREVIEWER_MESSAGES, LB_DELETESTRING, shown, 0);
+      state.shownLines.erase(state.shownLines.begin() + shown);
+      state.shownIds.erase(state.shownIds.begin() + shown);
+    }
+  }
+  state.selectedMessageIndex = 0;
+  SetDlgItemTextA(dialog, IDC_PREVIEWER_TEXT, "");
+}
+
+void OnMailActionDone(HWND dialog, PreviewerState& state, WPARAM serial, LPARAM actionAddress) {
+  MailAction* action = state.action;
+  if (!action || reinterpret_cast<LPARAM>(action) != actionAddress || action->Serial() != serial) return;
+  state.action = nullptr;
+  EnableActions(dialog, true);
+  DockletInstance* instance = InstanceOf(dialog);
+  const MailActionRequest& request = action->Request();
+  const MailActionResult& result = action->Result();
+  bool alive = instance != nullptr;
+  if (instance && result.outcome == MailActionResult::Outcome::kDone) {
+    if (request.kind == MailActionRequest::Kind::kGet)
+      SetDlgItemTextA(dialog, IDC_PREVIEWER_TEXT, result.text.c_str());
+    else
+      ApplyDeletion(dialog, *instance, state, request);
+  } else if (instance) {
+    const std::string reason = result.outcome == MailActionResult::Outcome::kGone ? kGoneReason : result.reason;
+    alive = ShowFailure(*instance, dialog, FailureText(request.kind), FailureCaption(request.kind), reason);
+  }
+  action->Abandon();
+  if (alive) SetStatus(dialog, "");
+}
+
+void OnDestroy(HWND dialog) {
+  RestorePreviewProcedure(dialog);
+  PreviewerState* state = PreviewerStateOf(dialog);
+  if (DockletInstance* instance = InstanceOf(dialog)) {
+    StorePlacement(dialog, instance->settings);
+    if (instance->previewerWindow == dialog)
+      instance->previewerWindow =
+          state && state->previousPreviewer && IsWindow(state->previousPreviewer) ? state->previousPreviewer : nullptr;
+    RemovePropA(dialog, kInstanceProperty);
+  }
+  if (!state) return;
+  if (state->action) state->action->Abandon();  // its late result is dropped
+  SetWindowLongPtrA(dialog, DWLP_USER, 0);
+  delete state;
+}
+
+}  // namespace
+
+bool ShowPreviewer(DockletInstance& instance) {
+  return RunModalDialog(instance, IDD_PREVIEWER, &PreviewerDialogProc, reinterpret_cast<LPARAM>(&instance));
+}
+
+INT_PTR CALLBACK PreviewerDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_INITDIALOG) {
+    OnInitDialog(window, *reinterpret_cast<DockletInstance*>(lParam));
+    return FALSE;  // no initial keyboard focus
+  }
+  if (message == WM_SIZE) {
+    LayOut(window, LOWORD(lParam), HIWORD(lParam));
+    return FALSE;
+  }
+  if (message == WM_CLOSE) {
+    EndDialog(window, 0);
+    return TRUE;
+  }
+  if (message == WM_DESTROY) {
+    OnDestroy(window);
+    return FALSE;
+  }
+  PreviewerState* state = PreviewerStateOf(window);
+  if (!state) return FALSE;
+  if (message == kMailActionDoneMessage) {
+    OnMailActionDone(window, *state, wParam, lParam);
+    return TRUE;
+  }
+  DockletInstance* instance = InstanceOf(window);
+  if (message != WM_COMMAND || !instance) return FALSE;  // without an instance (destroyed) nothing acts
+  switch (LOWORD(wParam)) {
+    case IDC_PREVIEWER_ACCOUNTS:
+      if (HIWORD(wParam) == CBN_SELENDOK) OnAccountChosen(window, *instance, *state);
+      return TRUE;
+    case IDC_PREVIEWER_MESSAGES:
+      OnListNotification(window, *instance, *state);
+      return FALSE;
+    case IDC_PREVIEWER_GET:
+      OnGet(window, *instance, *state);
+      return TRUE;
+    case IDC_PREVIEWER_DELETE:
+      OnDelete(window, *instance, *state);
+      return TRUE;
+    default:
+      return FALSE;  // Enter (IDOK) and Esc (IDCANCEL) leave the previewer open
+  }
+}

@@ -1,0 +1,34 @@
+// Screenshots of the docklet's user interface, taken in the stand-in dock under Xvfb (see
+// scripts/dev.sh screenshots). A scene opens one piece of the interface through the docklet's real
+// exports, drives it from a second thread as a user would, and captures what the screen shows.
+#pragma once
+#include <windows.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "stand_in_dock.h"
+
+struct SceneContext {
+  dockhost::StandInDock& dock;
+  dockhost::DockletSlot& slot;
+  std::string outFolder;  // ends with a backslash
+  std::vector<std::string> written;
+
+  // Captures `area` of the screen (screen pixels) into outFolder + name + ".png"; false on failure.
+  bool Capture(const std::string& name, RECT area);
+};
+
+struct Scene {
+  const char* name;
+  // Runs on the dock's thread: calls the export that opens the interface (a modal call) while a
+  // driver thread drives it and captures.
+  std::function<void(SceneContext&)> run;
+};
+
+// The scenes of each part of the interface; main.cpp lists every group.
+std::vector<Scene> MenuAndPreviewerScenes();
+
+// The smallest rectangle that holds the windows, widened by `margin` on each side.
+RECT AreaAround(const std::vector<HWND>& windows, int margin = 12);
