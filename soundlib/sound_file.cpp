@@ -21,10 +21,12 @@ bool IsRiffWave(const unsigned char* b, DWORD n) {
   for (DWORD at = 12; at + 8 <= n;) {
     const DWORD size = ReadLittle32(b + at + 4);
     if (memcmp(b + at, "fmt ", 4) == 0) return size >= 16;
-    if (size > n) return false;  // a chunk before the format that runs past what was read
+    if (size >= n) break;
     at += 8 + size + (size & 1);
   }
-  return false;
+  // Past what was read without a format chunk: a file that ended there has none, a longer one may
+  // have it further on.
+  return n == kHeadSize;
 }
 
 // An MPEG audio frame header: 11 sync bits, a valid version, layer, bitrate and sample rate.
