@@ -86,6 +86,50 @@ TEST(Contract, StaleAndUnknownHandlesAreIgnored) {
   EXPECT_EQ(capture.StreamCount(), streams);
 }
 
+// Holds the player thread inside its own message retrieval until `gRelease` is set.
+HANDLE gHeld = nullptr;
+HANDLE gRelease = nullptr;
+LRESULT CALLBACK HoldThePlayer(int code, WPARAM wParam, LPARAM lParam) {
+  SetEvent(gHeld);
+  WaitForSingleObject(gRelease, INFINITE);
+  return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+// PlaySound and StopSound never wait for the player thread (the caller may be the dock's user-interface
+// thread): with the player held up, both return, the new sound gets its handle, and both take effect,
+// in order, once the player goes on.
+TEST(Contract, CallersNeverWaitForABusyPlayer) {
+  ChimeboxModule chimebox(Paths().library);
+  AlsaCapture capture;
+  const std::string loopWav = ScratchFile("held-loop.wav");
+  const std::string loopPcm = WriteWaveFile(loopWav, {22050, 1, 16}, 1500, 31);
+  const std::string onceWav = ScratchFile("held-once.wav");
+  const std::string oncePcm = WriteWaveFile(onceWav, {22050, 1, 16}, 1200, 32);
+  const int looping = chimebox.Play(loopWav, 1);
+  ASSERT_NE(looping, 0);
+  DWORD player = 0;
+  ASSERT_TRUE(WaitFor([&] { return (player = ThreadStartedIn(RangeOf(chimebox.Module()))) != 0; }));
+
+  gHeld = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  gRelease = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  HHOOK hook = SetWindowsHookExA(WH_GETMESSAGE, &HoldThePlayer, nullptr, player);
+  ASSERT_NE(hook, nullptr);
+  PostThreadMessageA(player, WM_NULL, 0, 0);
+  ASSERT_EQ(WaitForSingleObject(gHeld, 15000), WAIT_OBJECT_0) << "the player thread was not held";
+
+  const int once = chimebox.Play(onceWav, 0);
+  chimebox.Stop(looping);
+  UnhookWindowsHookEx(hook);
+  SetEvent(gRelease);
+  EXPECT_NE(once, 0) << "PlaySound gave up waiting for the player";
+  EXPECT_TRUE(WaitFor([&] { return capture.CountStreamsEqualTo(oncePcm) == 1; })) << "the new sound played";
+  EXPECT_TRUE(WaitFor([&] {
+    return StaysSame([&] { return static_cast<size_t>(capture.CountStreamsEqualTo(loopPcm)); });
+  })) << "the repeating sound stopped";
+  CloseHandle(gHeld);
+  CloseHandle(gRelease);
+}
+
 // Several threads play and stop at once; every handle is its own and every sound is released (the
 // library only unloads once nothing plays).
 TEST(Contract, ConcurrentCallersEachGetTheirOwnSound) {
