@@ -37,14 +37,8 @@ CheckSession* CheckSession::Start(std::vector<AccountQuery> queries, mail_librar
 
 DWORD WINAPI CheckSession::Run(void* parameter) {
   auto* session = static_cast<CheckSession*>(parameter);
-  // No exception may end the dock's process from this thread: the check then ends as it stands.
-  if (!Guarded("check worker", false, [&] {
-        session->CheckAll();
-        return true;
-      })) {
-    session->PostFinished();
-    if (!session->Abandoned()) session->Notify();
-  }
+  // No exception may end the dock's process from this thread (RunChecks itself ends the check).
+  Guarded("check worker", [&] { session->CheckAll(); });
   HMODULE docklet = session->pinnedDocklet_.release();
   session->pinnedMailLibrary_.reset();
   session->ReleaseReference();

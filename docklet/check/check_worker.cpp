@@ -3,8 +3,12 @@
 #include <algorithm>
 #include <vector>
 
-void RunChecks(CheckExchange& exchange, const MailCall& check, const Announce& announce, int32_t linesSize,
-               int32_t idsSize) {
+#include "guarded.h"
+
+namespace {
+
+void AskEach(CheckExchange& exchange, const MailCall& check, const Announce& announce, int32_t linesSize,
+             int32_t idsSize) {
   std::vector<char> lines(static_cast<std::size_t>(linesSize > 0 ? linesSize : 1));
   std::vector<char> ids(static_cast<std::size_t>(idsSize > 0 ? idsSize : 0));
   for (const AccountQuery& query : exchange.Queries()) {
@@ -18,6 +22,15 @@ void RunChecks(CheckExchange& exchange, const MailCall& check, const Announce& a
     exchange.PostAnswer({query.accountId, result, lines, ids});
     if (!exchange.Abandoned() && !announce()) break;
   }
+}
+
+}  // namespace
+
+void RunChecks(CheckExchange& exchange, const MailCall& check, const Announce& announce, int32_t linesSize,
+               int32_t idsSize) {
+  // No exception may leave the worker's thread, where it would end the dock's process: a check that
+  // throws (out of memory, say) ends as it stands, its unasked accounts failed.
+  Guarded("check worker", [&] { AskEach(exchange, check, announce, linesSize, idsSize); });
   exchange.PostFinished();
   if (!exchange.Abandoned()) announce();
 }

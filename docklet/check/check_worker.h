@@ -17,5 +17,6 @@ using Announce = std::function<bool()>;
 // Asks `check` for each query, in order, until the instance lets go, and queues each answer followed
 // by the end, announcing each. When an announcement fails, the accounts not yet asked are not asked:
 // the end is queued at once (the user-interface thread then finds the check over without a wake-up).
+// Nothing throws out of it: an exception inside ends the check there, as a failed announcement does.
 void RunChecks(CheckExchange& exchange, const MailCall& check, const Announce& announce, int32_t linesSize,
                int32_t idsSize);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <new>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -97,6 +98,34 @@ TEST(CheckWorker, TheInstanceMayLetGoWhileTheWorkerRuns) {
     worker.join();
     EXPECT_LE(announcements.load(), announcedBefore + 1) << "wake-ups after the instance let go";
   }
+}
+
+// A mail call that throws (out of memory while copying an answer, say) ends the check there, and
+// nothing leaves the worker's thread.
+TEST(CheckWorker, AnExceptionInsideEndsTheCheck) {
+  CheckExchange* exchange = new CheckExchange(Queries(10));
+  std::atomic<int> announcements{0};
+  std::thread worker([&] {
+    RunChecks(
+        *exchange,
+        [](const AccountQuery& query, char* lines, int32_t linesSize, char* ids, int32_t idsSize) -> int32_t {
+          if (query.accountId == 4) throw std::bad_alloc();
+          return ScriptedCheck(query, lines, linesSize, ids, idsSize);
+        },
+        [&] {
+          ++announcements;
+          return true;
+        },
+        kLinesSize, kIdsSize);
+    exchange->ReleaseReference();
+  });
+  worker.join();
+  bool finished = false;
+  const std::vector<AccountAnswer> answers = exchange->TakeAnswers(finished);
+  EXPECT_TRUE(finished);
+  EXPECT_EQ(answers.size(), 3u);
+  EXPECT_EQ(announcements.load(), 4) << "the three answers and the end";
+  exchange->ReleaseReference();
 }
 
 // A wake-up that can't be sent ends the check there: the remaining accounts are not asked, and the end
