@@ -11,19 +11,9 @@
 #include <vector>
 
 #include "mail_library_api.h"
+#include "stopwatch.h"
 
 namespace {
-
-double Now() {
-  static LARGE_INTEGER frequency = [] {
-    LARGE_INTEGER f;
-    QueryPerformanceFrequency(&f);
-    return f;
-  }();
-  LARGE_INTEGER counter;
-  QueryPerformanceCounter(&counter);
-  return 1000.0 * static_cast<double>(counter.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
 
 int CountLines(const std::vector<char>& buffer) {
   int lines = 0;
@@ -53,9 +43,9 @@ int main(int argc, char** argv) {
   std::vector<char> buffer(static_cast<std::size_t>(size));
   if (argc == 10) check(argv[2], argv[8], argv[9], port, buffer.data(), size);
   for (int round = 0; round <= rounds; ++round) {
-    double start = Now();
+    double start = NowMilliseconds();
     int count = check(argv[2], argv[4], argv[5], port, buffer.data(), size);
-    double elapsed = Now() - start;
+    double elapsed = NowMilliseconds() - start;
     std::printf("%s %.1f %d %d%s%s\n", round == 0 ? "cold" : "warm", elapsed, count, CountLines(buffer),
                 count < 0 ? " " : "", count < 0 ? buffer.data() : "");
     std::fflush(stdout);

@@ -18,6 +18,7 @@
 #include "test_paths.h"
 #include "instance.h"
 #include "msvc_image.h"
+#include "stopwatch.h"
 
 namespace {
 
@@ -43,17 +44,6 @@ namespace {
 std::string ImagesFolder() { return test_paths::ExecutableFolder() + RENDER_BENCH_IMAGES_FROM_EXE + "\\"; }
 
 std::vector<uint32_t> ShownPixels() { return dockhost::ReadPixels(gShownIcon.Native()).argb; }
-
-double Now() {
-  static LARGE_INTEGER frequency = [] {
-    LARGE_INTEGER f;
-    QueryPerformanceFrequency(&f);
-    return f;
-  }();
-  LARGE_INTEGER counter;
-  QueryPerformanceCounter(&counter);
-  return static_cast<double>(counter.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
 
 struct Result {
   double medianMicroseconds = 0;
@@ -82,9 +72,9 @@ Result Measure(DockletInstance& instance, Composition compose, render::OverlayOb
   render_test::GdiPlusTally tally;
   for (int round = 0; round < kRounds; ++round) {
     render_test::GdiPlusCensus census;
-    const double start = Now();
+    const double start = NowMilliseconds();
     for (int i = 0; i < calls; ++i) compose(instance, overlay);
-    perCall.push_back((Now() - start) / calls * 1e6);
+    perCall.push_back((NowMilliseconds() - start) / calls * 1e3);
     if (round == 0) tally = census.Tally();
   }
   std::sort(perCall.begin(), perCall.end());
