@@ -3,12 +3,12 @@
 #include <windows.h>
 
 inline double NowMilliseconds() {
-  static const LARGE_INTEGER frequency = [] {
+  static const LARGE_INTEGER kFrequency = [] {
     LARGE_INTEGER f;
     QueryPerformanceFrequency(&f);
     return f;
   }();
   LARGE_INTEGER counter;
   QueryPerformanceCounter(&counter);
-  return 1000.0 * static_cast<double>(counter.QuadPart) / static_cast<double>(frequency.QuadPart);
+  return 1000.0 * static_cast<double>(counter.QuadPart) / static_cast<double>(kFrequency.QuadPart);
 }
