@@ -52,6 +52,9 @@ wine_session_start() {
   fi
   wineserver -p
   wine wineboot >/dev/null 2>&1 </dev/null
+  # The mail library remembers per server address and user that TLS was offered; the test servers take
+  # fresh ports every run, so a memory left by an earlier run would refuse a server that never had TLS.
+  wine reg delete 'HKCU\Software\Postwren Docklet\Servers secured with TLS' /f >/dev/null 2>&1 </dev/null || true
   # Wine's desktop process quits with the last GUI program and restarts with the next one's stdout,
   # which makes captured output wait; one hidden window kept alive avoids that.
   if [ -f "$windows_build/tools/wine-keepalive.exe" ]; then

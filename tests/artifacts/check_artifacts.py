@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Checks the shipped Windows binaries: 32-bit PE, exactly the expected exports, only system DLLs, and
-(with --version) a version resource that names the file and carries the source tree's version.
+(with --version) a version resource that names the file and carries the source tree's version, which
+the docklet's About box shows too.
 
 usage: check_artifacts.py OBJDUMP FILE [--version V]
 The expected exports of a shipped module come from SHIPPED_MODULES by file name; other files (the
@@ -26,7 +27,9 @@ SHIPPED_MODULES = {
     "chimebox.func": ["PlaySound", "StopSound"],
 }
 
+RT_DIALOG = 5
 RT_VERSION = 16
+ABOUT_DIALOG = 106
 FIXED_FILE_INFO_SIGNATURE = 0xFEEF04BD
 
 
@@ -57,8 +60,8 @@ class PeImage:
                 return raw + rva - start
         raise ValueError("address %#x is in no section" % rva)
 
-    def resources(self, type_id):
-        """The data of every resource of one numeric type, over all names and languages."""
+    def resources(self, type_id, name_id=None):
+        """The data of every resource of one numeric type (and name), over all names and languages."""
         if not self.resource_rva:
             return []
         base = self.offset(self.resource_rva)
@@ -70,17 +73,18 @@ class PeImage:
                 name, target = struct.unpack_from("<II", self.data, base + directory + 16 + 8 * i)
                 yield name, target
 
-        def leaves(target):
+        def leaves(target, wanted_name=None):
             if target & 0x80000000:
-                for _, child in entries(target & 0x7FFFFFFF):
-                    yield from leaves(child)
+                for name, child in entries(target & 0x7FFFFFFF):
+                    if wanted_name is None or name == wanted_name:
+                        yield from leaves(child)
             else:
                 rva, size = struct.unpack_from("<II", self.data, base + target)
                 yield self.data[self.offset(rva):self.offset(rva) + size]
 
         for name, target in entries(0):
             if name == type_id:
-                found += list(leaves(target))
+                found += list(leaves(target, name_id))
         return found
 
 
@@ -149,6 +153,20 @@ def version_failures(data, file_name, version):
     return failures
 
 
+def about_box_failures(data, version):
+    """The docklet's About box must show the source tree's version ("Version 2.2")."""
+    text = ("Version " + version).encode("utf-16-le")
+    try:
+        templates = PeImage(data).resources(RT_DIALOG, ABOUT_DIALOG)
+    except (ValueError, struct.error) as error:
+        return ["resources cannot be read: %s" % error]
+    if not templates:
+        return ["no About dialog (template %d)" % ABOUT_DIALOG]
+    if not any(text + b"\0\0" in template for template in templates):
+        return ["the About dialog does not show \"Version %s\"" % version]
+    return []
+
+
 def check_module(objdump, path, version=None, file_name=None):
     """The failures of one binary (an empty list when it is sound), and its imports."""
     file_name = file_name or os.path.basename(path)
@@ -173,7 +191,10 @@ def check_module(objdump, path, version=None, file_name=None):
             failures.append(f"exports {sorted(exports)}, expected exactly {sorted(expected)}")
     if version is not None:
         with open(path, "rb") as f:
-            failures += version_failures(f.read(), file_name, version)
+            data = f.read()
+        failures += version_failures(data, file_name, version)
+        if file_name == "postwren.dll":
+            failures += about_box_failures(data, version)
     return failures, imports
 
 
