@@ -23,8 +23,35 @@ void* __thiscall DisposeAndFree(void* self, unsigned flags) {
   return self;
 }
 
-// Slot 0 only: the dock never calls any other virtual function of an image it was handed.
-const void* const kVtable[] = {reinterpret_cast<const void*>(&DisposeAndFree)};
+Layout* NewObject(gdip::GpImage* native, gdip::GpStatus status);
+
+// Slot 1, `Image::Clone`: a new object of the same layout around a copy of the native image. As the
+// dock's own Clone, the status of the copy goes to the source's last status and to the new object;
+// null only when no memory is left for the object.
+void* __thiscall CloneObject(void* self) {
+  auto* object = static_cast<Layout*>(self);
+  gdip::GpImage* copy = nullptr;
+  gdip::GpStatus status = object->native ? gdip::GdipCloneImage(object->native, &copy) : gdip::InvalidParameter;
+  object->lastStatus = status;
+  Layout* clone = NewObject(copy, status);
+  if (!clone && copy) gdip::GdipDisposeImage(copy);
+  return clone;
+}
+
+// The dock's Image class has these two virtual functions, in this order.
+const void* const kVtable[] = {reinterpret_cast<const void*>(&DisposeAndFree),
+                               reinterpret_cast<const void*>(&CloneObject)};
+
+Layout* NewObject(gdip::GpImage* native, gdip::GpStatus status) {
+  void* memory = gdip::GdipAlloc(sizeof(Layout));
+  if (!memory) return nullptr;
+  auto* object = static_cast<Layout*>(memory);
+  object->vtable = kVtable;
+  object->native = native;
+  object->lastStatus = status;
+  object->loadStatus = gdip::Ok;
+  return object;
+}
 
 }  // namespace
 
@@ -39,16 +66,8 @@ void Delete(ImageObject object) {
 
 ImageObject Wrap(gdip::GpImage* native) {
   if (!native) return nullptr;
-  void* memory = gdip::GdipAlloc(sizeof(Layout));
-  if (!memory) {
-    gdip::GdipDisposeImage(native);
-    return nullptr;
-  }
-  auto* object = static_cast<Layout*>(memory);
-  object->vtable = kVtable;
-  object->native = native;
-  object->lastStatus = gdip::Ok;
-  object->loadStatus = gdip::Ok;
+  Layout* object = NewObject(native, gdip::Ok);
+  if (!object) gdip::GdipDisposeImage(native);
   return object;
 }
 

@@ -6,8 +6,10 @@
 //             bit 0 = free the memory through GdipFree)
 //   offset 4  the native GpImage*
 //   offset 8  last status, offset 12 load status (both 32-bit)
+//   slot 1 is `Image* Clone()` (__thiscall): a new object of the same class around a copy of the image
 // This module reads such objects, deletes them through slot 0, and makes new ones of the same layout
-// whose slot 0 disposes the native image and frees the object, exactly as the dock expects.
+// whose slot 0 disposes the native image and frees the object, and whose slot 1 clones it, exactly as
+// the dock expects.
 #pragma once
 #include "gdiplus_flat.h"
 

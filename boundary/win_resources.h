@@ -23,6 +23,9 @@ struct DestroyMenuFn {
 struct DeleteObjectFn {
   void operator()(HGDIOBJ object) const noexcept { ::DeleteObject(object); }
 };
+struct ReleaseScreenDcFn {
+  void operator()(HDC dc) const noexcept { ::ReleaseDC(nullptr, dc); }
+};
 struct DestroyWindowFn {
   void operator()(HWND window) const noexcept { ::DestroyWindow(window); }
 };
@@ -49,7 +52,8 @@ using UniqueMenu = UniqueResource<HMENU, DestroyMenuFn>;
 using UniqueFont = UniqueResource<HFONT, DeleteObjectFn>;
 using UniqueBitmap = UniqueResource<HBITMAP, DeleteObjectFn>;
 using UniqueWindow = UniqueResource<HWND, DestroyWindowFn>;
-using UniqueLocal = UniqueResource<HLOCAL, LocalFreeFn>;  // LocalAlloc, FormatMessage, DPAPI
+using UniqueScreenDc = UniqueResource<HDC, ReleaseScreenDcFn>;  // GetDC(nullptr)
+using UniqueLocal = UniqueResource<HLOCAL, LocalFreeFn>;        // LocalAlloc, FormatMessage, DPAPI
 using UniqueSecretLocal = UniqueResource<SecretLocal, WipeAndLocalFreeFn>;
 
 struct RegCloseKeyFn {

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "dock_image.h"
 #include "host_api.h"
 #include "image_pixels.h"
 #include "stand_in_dock.h"
@@ -45,15 +46,18 @@ __declspec(dllexport) void __stdcall DockletSetLabel(HWND window, char* text) {
 __declspec(dllexport) void __stdcall DockletSetImage(HWND window, void* image, BOOL hostOwnsImage) {
   StandInDock* dock = StandInDock::Current();
   int index = -1;
-  if (dock && image) index = dock->Recorder().RecordImage(dockhost::ReadPixels(msvc_image::NativeImage(image)));
+  if (dock && image) index = dock->Recorder().RecordImage(dockhost::ReadPixels(dockhost::NativeImageOf(image)));
   HostEvent event{HostCall::kSetImage, window, {}, hostOwnsImage, index};
-  if (image) event.imageDestructor = (*static_cast<const void* const* const*>(image))[0];
+  if (image) {
+    event.imageDestructor = dockhost::VirtualFunction(image, 0);
+    event.imageClone = dockhost::VirtualFunction(image, 1);
+  }
   if (dock) dock->Recorder().Record(event);
   dockhost::DockletSlot* slot = dock ? dock->SlotOf(window) : nullptr;
   if (slot)
     slot->SetIcon(image, hostOwnsImage != FALSE);
   else if (hostOwnsImage)
-    msvc_image::Delete(image);
+    dockhost::DeleteImage(image);
 }
 
 __declspec(dllexport) void* __stdcall DockletLoadGDIPlusImage(char* path) {
@@ -63,7 +67,7 @@ __declspec(dllexport) void* __stdcall DockletLoadGDIPlusImage(char* path) {
   if (dock && dock->imageLoader)
     image = dock->imageLoader(requested);
   else if (!requested.empty())
-    image = msvc_image::LoadFile(dockhost::Widen(Resolve(requested)).c_str());
+    image = dockhost::LoadImageFile(dockhost::Widen(Resolve(requested)));
   Record(HostCall::kLoadImage, nullptr, requested, image ? 1 : 0);
   return image;
 }

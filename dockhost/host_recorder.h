@@ -37,8 +37,10 @@ struct HostEvent {
   std::string text;     // label text, image path, folder
   int value = 0;        // lock state, result of a load or browse (1 success / 0 failure)
   int imageIndex = -1;  // SetImage: index into HostRecorder::Images()
-  // SetImage: slot 0 of the handed object's vtable, i.e. the destructor that will delete it.
+  // SetImage: slots 0 and 1 of the handed object's vtable, i.e. the destructor that will delete it and
+  // the Clone that copies it.
   const void* imageDestructor = nullptr;
+  const void* imageClone = nullptr;
 };
 
 class HostRecorder {

@@ -197,22 +197,9 @@ void DockletSlot::SetLabel(const std::string& label) {
   Repaint();
 }
 
-void DockletSlot::SetIcon(msvc_image::ImageObject image, bool takeOwnership) {
-  if (takeOwnership) {
-    icon_.Reset(image);
-  } else {
-    // Not ours to keep: show a copy of what it looks like now.
-    RecordedImage pixels = ReadPixels(msvc_image::NativeImage(image));
-    gdip::GpBitmap* copy = nullptr;
-    if (pixels.width > 0 && gdip::GdipCreateBitmapFromScan0(pixels.width, pixels.height, 0, PixelFormat32bppARGB,
-                                                            nullptr, &copy) == gdip::Ok) {
-      gdip::GpGraphics* graphics = nullptr;
-      gdip::GdipGetImageGraphicsContext(copy, &graphics);
-      gdip::GdipDrawImageRectI(graphics, msvc_image::NativeImage(image), 0, 0, pixels.width, pixels.height);
-      gdip::GdipDeleteGraphics(graphics);
-      icon_.Reset(msvc_image::Wrap(copy));
-    }
-  }
+void DockletSlot::SetIcon(DockImage image, bool takeOwnership) {
+  // Not ours to keep: the dock keeps the image's own copy of itself (its virtual Clone).
+  icon_.reset(takeOwnership ? image : CloneImage(image));
   Repaint();
 }
 
@@ -299,7 +286,7 @@ void DockletSlot::Repaint() {
 
 // The icon centred above the label, as the dock shows the docklet.
 void DockletSlot::DrawView(gdip::GpGraphics* graphics) const {
-  if (gdip::GpImage* icon = icon_.Native())
+  if (gdip::GpImage* icon = NativeImageOf(icon_.get()))
     gdip::GdipDrawImageRectI(graphics, icon, (kSlotWidth - kIconSize) / 2, 0, kIconSize, kIconSize);
   if (!label_.empty()) {
     gdip::GpSolidFill* back = nullptr;

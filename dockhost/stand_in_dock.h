@@ -12,7 +12,7 @@
 
 #include "host_api.h"
 #include "host_recorder.h"
-#include "msvc_image.h"
+#include "dock_image.h"
 
 namespace dockhost {
 
@@ -64,7 +64,7 @@ class StandInDock {
   bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMilliseconds);
 
   // Replaces DockletLoadGDIPlusImage's loader, so that a test can hand the docklet objects it watches.
-  std::function<msvc_image::ImageObject(const std::string& path)> imageLoader;
+  std::function<DockImage(const std::string& path)> imageLoader;
 
   // The folder DockletLoadGDIPlusImage resolves relative paths against (the dock's own folder).
   const std::string& OwnFolder() const { return ownFolder_; }
@@ -99,7 +99,7 @@ class DockletSlot {
 
   // What the dock shows for this docklet.
   void SetLabel(const std::string& label);
-  void SetIcon(msvc_image::ImageObject image, bool takeOwnership);
+  void SetIcon(DockImage image, bool takeOwnership);
   const std::string& Label() const { return label_; }
   void StartAttentionAnimation();
   void SetMouseEffectLocked(bool locked) { mouseEffectLocked_ = locked; }
@@ -121,7 +121,7 @@ class DockletSlot {
   void* instance_ = nullptr;
   bool created_ = false;
   std::string label_;
-  msvc_image::Owned icon_;
+  OwnedImage icon_;
   bool mouseEffectLocked_ = false;
   int attentionStep_ = 0;
   int baseY_ = 0;

@@ -4,7 +4,10 @@ mail), the envelope open with its letter risen (new mail), and the animation str
 opens, the letter rises and sinks and the flap closes again, so that the strip loops back to the
 closed envelope. All three share the shapes below, so they keep one style.
 
-Usage: draw_artwork.py OUTPUT_FOLDER   (writes web_postwren_1.svg, web_postwren_2.svg, mail_ani.svg)
+The About box's picture (about.svg, 48 x 32) is the new-mail scene on a sky of its own: it becomes a
+24-bit bitmap without transparency, so it must not rely on the dialog's colour behind it.
+
+Usage: draw_artwork.py OUTPUT_FOLDER   (writes web_postwren_1.svg, web_postwren_2.svg, mail_ani.svg, about.svg)
 """
 import math
 import os
@@ -189,9 +192,24 @@ def strip_frame(i):
     return scene(opening, rise, spark, hop, beak_open=rise > LETTER_PEAK * 0.7)
 
 
-def svg(width, height, body):
+def svg(width, height, body, view=None):
+    view = view or f"0 0 {width} {height}"
     return (f'<svg xmlns="http://www.w3.org/2000/svg" width="{width}" height="{height}" '
-            f'viewBox="0 0 {width} {height}">\n{defs()}\n{body}\n</svg>\n')
+            f'viewBox="{view}">\n{defs()}\n{body}\n</svg>\n')
+
+
+# The About picture's window onto the scene: the whole envelope, wren and sparks, at its 3:2 shape.
+ABOUT_VIEW = (-26, -2, 180, 120)
+
+
+def about_scene():
+    x, y, w, h = ABOUT_VIEW
+    sky = (f'<linearGradient id="sky" x1="0" y1="0" x2="0" y2="1"><stop offset="0" stop-color="#cfe0f3"/>'
+           f'<stop offset="1" stop-color="#9fbbdc"/></linearGradient>'
+           f'<rect x="{x}" y="{y}" width="{w}" height="{h}" fill="url(#sky)"/>')
+    frame = (f'<rect x="{x + 2}" y="{y + 2}" width="{w - 4}" height="{h - 4}" fill="none" stroke="{INK}" '
+             f'stroke-width="4"/>')
+    return sky + scene(1.0, LETTER_PEAK, spark=1.0, beak_open=True) + frame
 
 
 def main():
@@ -206,6 +224,7 @@ def main():
         frames.append(f'<clipPath id="f{i}"><rect x="{i * SIZE}" y="0" width="{SIZE}" height="{SIZE}"/></clipPath>'
                       f'<g clip-path="url(#f{i})"><g transform="translate({i * SIZE},0)">{strip_frame(i)}</g></g>')
     pictures["mail_ani.svg"] = svg(SIZE * STRIP_FRAMES, SIZE, "\n".join(frames))
+    pictures["about.svg"] = svg(48, 32, about_scene(), " ".join(str(v) for v in ABOUT_VIEW))
     for name, text in pictures.items():
         with open(os.path.join(out, name), "w", encoding="utf-8") as f:
             f.write(text)

@@ -1,4 +1,5 @@
-// The exports of postwren.func. Each call runs a whole POP3 session of its own. Nothing throws past
+// The exports of postwren.func. Each call runs a whole POP3 or IMAP session of its own (the host's
+// scheme or the port chooses, see protocol_choice.h). Nothing throws past
 // here: every export runs in the export guard, and the mail work inside it turns an exception into a
 // failure with its reason, so every failure of CheckMail still reads as -1 with the reason in the buffer.
 #include <winsock2.h>
@@ -10,9 +11,11 @@
 #include "caller_buffers.h"
 #include "guarded.h"
 #include "identity_text.h"
+#include "imap_client.h"
 #include "mail_client.h"
 #include "mail_library_api.h"
 #include "message_text.h"
+#include "protocol_choice.h"
 #include "registry_tls_history.h"
 #include "tls_warm_up.h"
 #include "windows_connector.h"
@@ -22,32 +25,49 @@ static_assert(pop3::kMaxIdentityText == mail_library_api::kMaxIdLength, "identit
 
 namespace {
 
-// What the library remembers about accounts between calls, for the life of the process.
+// What the library remembers about accounts between calls, for the life of the process. IMAP
+// accounts have their own: their identities and lines are of another kind.
 pop3::AccountMemory& Memory() {
   static pop3::AccountMemory memory;
   return memory;
 }
+pop3::AccountMemory& ImapMemory() {
+  static pop3::AccountMemory memory;
+  return memory;
+}
 
-bool MakeAccount(const char* host, const char* user, const char* password, int port, pop3::Account& account) {
-  if (!host || !user || !password) return false;
-  account.host = host;
+// The account and the protocol it speaks; kBadSettings or kUnknownProtocol when there is none.
+pop3::Failure MakeAccount(const char* host, const char* user, const char* password, int port, pop3::Account& account,
+                          imap::ProtocolChoice& choice) {
+  if (!host || !user || !password) return pop3::Failure::kBadSettings;
+  if (pop3::Failure failure = imap::ChooseProtocol(host, port, choice); failure != pop3::Failure::kNone) {
+    return failure;
+  }
+  account.host = choice.host;
   account.user = user;
   account.password = password;
   account.port = port;
-  return true;
+  account.implicitTls = choice.implicitTls;
+  return pop3::Failure::kNone;
 }
 
-// Runs `call` with a mail client and Winsock started. An exception (only bad_alloc is expected)
-// becomes a failure the export can name, and is reported as the export guard reports one.
-template <typename Call>
-pop3::Failure WithClient(const char* exportName, Call call) {
+// Runs `pop3Call` or `imapCall` with a client of the account's protocol and Winsock started. An
+// exception (only bad_alloc is expected) becomes a failure the export can name, and is reported as
+// the export guard reports one.
+template <typename Pop3Call, typename ImapCall>
+pop3::Failure WithClient(const char* exportName, const imap::ProtocolChoice& choice, Pop3Call pop3Call,
+                         ImapCall imapCall) {
   try {
     maillib::WinsockStartup winsock;
     if (!winsock.Started()) return pop3::Failure::kUnreachable;
     maillib::WindowsConnector connector;
     maillib::RegistryTlsHistory tlsHistory;
+    if (choice.protocol == imap::Protocol::kImap) {
+      imap::ImapClient client(connector, ImapMemory(), pop3::kCallBudget, &tlsHistory);
+      return imapCall(client);
+    }
     pop3::MailClient client(connector, Memory(), pop3::kCallBudget, &tlsHistory);
-    return call(client);
+    return pop3Call(client);
   } catch (const std::bad_alloc&) {
     guarded::ReportCaught(exportName, "std::bad_alloc");
     return pop3::Failure::kOutOfMemory;
@@ -65,10 +85,13 @@ int RunCheck(const char* exportName, const char* host, const char* user, const c
              int linesSize, char* ids, int idsSize) {
   pop3::CheckResult result;
   pop3::Account account;
-  pop3::Failure failure = pop3::Failure::kBadSettings;
-  if (MakeAccount(host, user, password, port, account)) {
+  imap::ProtocolChoice choice;
+  pop3::Failure failure = MakeAccount(host, user, password, port, account, choice);
+  if (failure == pop3::Failure::kNone) {
     std::size_t budget = lines && linesSize > 0 ? static_cast<std::size_t>(linesSize) : 0;
-    failure = WithClient(exportName, [&](pop3::MailClient& client) { return client.Check(account, budget, result); });
+    failure = WithClient(
+        exportName, choice, [&](pop3::MailClient& client) { return client.Check(account, budget, result); },
+        [&](imap::ImapClient& client) { return client.Check(account, choice.implicitTls, budget, result); });
   }
   if (failure != pop3::Failure::kNone) {
     pop3::WriteLine(pop3::ReasonText(failure), lines, linesSize);
@@ -122,11 +145,14 @@ extern "C" int __stdcall GetMail(const char* host, const char* user, const char*
   return Guarded("GetMail", 0, [&] {
     pop3::FetchResult result;
     pop3::Account account;
-    pop3::Failure failure = pop3::Failure::kBadSettings;
-    if (number >= 1 && MakeAccount(host, user, password, port, account)) {
-      failure = WithClient("GetMail", [&](pop3::MailClient& client) {
-        return client.Fetch(account, static_cast<std::uint32_t>(number), result);
-      });
+    imap::ProtocolChoice choice;
+    pop3::Failure failure = MakeAccount(host, user, password, port, account, choice);
+    if (failure == pop3::Failure::kNone && number < 1) failure = pop3::Failure::kBadSettings;
+    if (failure == pop3::Failure::kNone) {
+      const auto listed = static_cast<std::uint32_t>(number);
+      failure = WithClient(
+          "GetMail", choice, [&](pop3::MailClient& client) { return client.Fetch(account, listed, result); },
+          [&](imap::ImapClient& client) { return client.Fetch(account, choice.implicitTls, listed, result); });
     }
     if (failure != pop3::Failure::kNone) {
       pop3::WriteLine(pop3::ReasonText(failure), text, textSize);
@@ -140,10 +166,12 @@ extern "C" int __stdcall GetMail(const char* host, const char* user, const char*
 extern "C" int __stdcall DeleteMail(const char* host, const char* user, const char* password, int port, int number) {
   return Guarded("DeleteMail", 0, [&] {
     pop3::Account account;
-    if (number < 1 || !MakeAccount(host, user, password, port, account)) return 0;
-    pop3::Failure failure = WithClient("DeleteMail", [&](pop3::MailClient& client) {
-      return client.Delete(account, static_cast<std::uint32_t>(number));
-    });
+    imap::ProtocolChoice choice;
+    if (number < 1 || MakeAccount(host, user, password, port, account, choice) != pop3::Failure::kNone) return 0;
+    const auto listed = static_cast<std::uint32_t>(number);
+    pop3::Failure failure = WithClient(
+        "DeleteMail", choice, [&](pop3::MailClient& client) { return client.Delete(account, listed); },
+        [&](imap::ImapClient& client) { return client.Delete(account, choice.implicitTls, listed); });
     return failure == pop3::Failure::kNone ? 1 : 0;
   });
 }
@@ -153,10 +181,13 @@ extern "C" int __stdcall GetMailById(const char* host, const char* user, const c
   return Guarded("GetMailById", -1, [&] {
     pop3::FetchResult result;
     pop3::Account account;
-    pop3::Failure failure = pop3::Failure::kBadSettings;
-    if (MakeAccount(host, user, password, port, account)) {
-      failure = WithClient("GetMailById",
-                           [&](pop3::MailClient& client) { return client.FetchById(account, id ? id : "", result); });
+    imap::ProtocolChoice choice;
+    pop3::Failure failure = MakeAccount(host, user, password, port, account, choice);
+    if (failure == pop3::Failure::kNone) {
+      const std::string_view identity = id ? id : "";
+      failure = WithClient(
+          "GetMailById", choice, [&](pop3::MailClient& client) { return client.FetchById(account, identity, result); },
+          [&](imap::ImapClient& client) { return client.FetchById(account, choice.implicitTls, identity, result); });
     }
     if (failure != pop3::Failure::kNone) return ByIdentityResult(failure, text, textSize);
     pop3::WriteText(result.text, text, textSize, mail_message::AnsiCodePage());
@@ -168,10 +199,13 @@ extern "C" int __stdcall DeleteMailById(const char* host, const char* user, cons
                                         const char* id, char* reason, int reasonSize) {
   return Guarded("DeleteMailById", -1, [&] {
     pop3::Account account;
-    pop3::Failure failure = pop3::Failure::kBadSettings;
-    if (MakeAccount(host, user, password, port, account)) {
-      failure = WithClient("DeleteMailById",
-                           [&](pop3::MailClient& client) { return client.DeleteById(account, id ? id : ""); });
+    imap::ProtocolChoice choice;
+    pop3::Failure failure = MakeAccount(host, user, password, port, account, choice);
+    if (failure == pop3::Failure::kNone) {
+      const std::string_view identity = id ? id : "";
+      failure = WithClient(
+          "DeleteMailById", choice, [&](pop3::MailClient& client) { return client.DeleteById(account, identity); },
+          [&](imap::ImapClient& client) { return client.DeleteById(account, choice.implicitTls, identity); });
     }
     return ByIdentityResult(failure, reason, reasonSize);
   });

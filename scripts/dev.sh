@@ -5,6 +5,7 @@
 #   scripts/dev.sh build    both builds
 #   scripts/dev.sh style    the format and naming checks alone
 #   scripts/dev.sh bench    the benchmarks
+#   scripts/dev.sh release  the release zip for Windows users: dist/postwren-docklet-<version>.zip
 #   scripts/dev.sh shell    a shell inside the Wine session of the Windows build
 #   scripts/dev.sh screenshots [--only NAME]   PNGs of the menu and the dialogs (build/windows/screenshots)
 set -euo pipefail
@@ -19,6 +20,20 @@ build_windows() {
   cmake -S "$root" -B "$build/windows" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_EXPORT_COMPILE_COMMANDS=ON \
     -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw-i686.cmake" >/dev/null
   cmake --build "$build/windows" -j "$jobs"
+}
+
+# The shipped build: only the three modules, the pictures and the zip (packaging/). Its entries carry
+# the time of the last commit, so building one commit again gives the same zip.
+build_release() {
+  local epoch version
+  epoch=$(git -C "$root" log -1 --format=%ct 2>/dev/null || echo 315532800)
+  cmake -S "$root" -B "$build/release" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw-i686.cmake" -DRELEASE_DATE_EPOCH="$epoch" >/dev/null
+  cmake --build "$build/release" -j "$jobs" --target release_zip
+  version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/release/CMakeCache.txt")
+  mkdir -p "$root/dist"
+  cp "$build/release/release/postwren-docklet-$version.zip" "$root/dist/"
+  echo "$root/dist/postwren-docklet-$version.zip"
 }
 
 # Native builds use clang so that the fuzz targets (libFuzzer) build alongside the tests.
@@ -66,6 +81,7 @@ case "${1:-help}" in
     run_windows_tests "$@" || status=$?
     exit $status
     ;;
+  release) deps; build_release ;;
   test-windows) shift; deps; build_windows; run_windows_tests "$@" ;;
   style) deps; build_all; run_style_check ;;
   test-native) shift; deps; build_native native-asan address,undefined ON; build_native native-tsan thread OFF; run_native_tests "$@" ;;

@@ -6,10 +6,10 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ clang clang-format clang-tidy libclang-rt-14-dev googletest
   g++-mingw-w64-i686 mingw-w64-i686-dev
-  wine wine32:i386 xvfb x11-apps imagemagick fonts-liberation
+  wine wine32:i386 fonts-wine xvfb x11-apps imagemagick fonts-liberation
   gstreamer1.0-plugins-base:i386 gstreamer1.0-plugins-good:i386
   librsvg2-bin sox libsox-fmt-mp3 python3 openssl
-  dovecot-core dovecot-pop3d mpop
+  dovecot-core dovecot-pop3d dovecot-imapd mpop fetchmail
 )
 
 missing=()

@@ -43,9 +43,13 @@ wine_session_start() {
     wineserver -w
     touch "$WINEPREFIX/.prefix-ready"
   fi
-  # Caption buttons and scroll arrows are drawn with Marlett, which this Wine does not find on its own.
-  local marlett=/usr/share/wine/fonts/marlett.ttf fonts="$WINEPREFIX/drive_c/windows/Fonts"
-  if [ -f "$marlett" ] && [ -d "$fonts" ] && [ ! -f "$fonts/marlett.ttf" ]; then cp "$marlett" "$fonts/"; fi
+  # Wine's own fonts (fonts-wine), which this Wine does not put into a new prefix: "MS Sans Serif", the
+  # dialogs' font, gets the metrics of the one on Windows (fonts standing in for it are wider and dialog
+  # texts come out cut), and Marlett draws the caption buttons and scroll arrows.
+  local wine_fonts=/usr/share/wine/fonts fonts="$WINEPREFIX/drive_c/windows/Fonts"
+  if [ -f "$wine_fonts/sserife.fon" ] && [ -d "$fonts" ] && [ ! -f "$fonts/sserife.fon" ]; then
+    cp "$wine_fonts"/* "$fonts/"
+  fi
   wineserver -p
   wine wineboot >/dev/null 2>&1 </dev/null
   # Wine's desktop process quits with the last GUI program and restarts with the next one's stdout,

@@ -6,14 +6,6 @@
 
 #include "player_request.h"
 
-namespace {
-
-// Bounds on how long a caller waits for the player thread; only a driver that hangs reaches them.
-constexpr DWORD kPlayAnswerMs = 10000;
-constexpr DWORD kStopAnswerMs = 5000;
-
-}  // namespace
-
 bool Player::Attach(HMODULE module) {
   module_ = module;
   // winmm stays loaded for the rest of the process once a sound library was here: Wine's winmm leaves
@@ -21,7 +13,6 @@ bool Player::Attach(HMODULE module) {
   HMODULE winmm = nullptr;
   GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_PIN, "winmm.dll", &winmm);
   InitializeCriticalSection(&lock_);
-  InitializeConditionVariable(&answered_);
   wake_ = CreateEventA(nullptr, FALSE, FALSE, nullptr);
   first_ = last_ = nullptr;
   threadRunning_ = false;
@@ -57,14 +48,16 @@ int Player::Play(const char* path, bool repeat) {
   request->repeat = repeat;
 
   CriticalSectionLock lock(lock_);
-  request->handle = NextHandle();
   if (!EnsureThread()) {
     Request::Delete(request);
     return 0;
   }
-  if (!Submit(request, kPlayAnswerMs)) return 0;
-  const int handle = request->succeeded ? request->handle : 0;
-  Request::Delete(request);
+  // The caller never waits for the player (it may be the dock's user-interface thread, and the player
+  // may be busy with a slow driver): the handle is decided here, and a sound whose device can't open
+  // the file ends at once, which leaves the handle stale.
+  const int handle = NextHandle();
+  request->handle = handle;
+  Queue(request);
   return handle;
 }
 
@@ -80,7 +73,8 @@ void Player::Stop(int handle) {
     Request::Delete(request);
     return;
   }
-  if (Submit(request, kStopAnswerMs)) Request::Delete(request);
+  // Queued behind the play it stops, so it takes effect in order; nobody waits for it.
+  Queue(request);
 }
 
 // Caller holds lock_.
@@ -101,8 +95,8 @@ bool Player::EnsureThread() {
   return true;
 }
 
-// Caller holds lock_.
-bool Player::Submit(Request* request, DWORD timeoutMs) {
+// Caller holds lock_. The player thread frees the request once done.
+void Player::Queue(Request* request) {
   if (last_) {
     last_->next = request;
   } else {
@@ -110,15 +104,4 @@ bool Player::Submit(Request* request, DWORD timeoutMs) {
   }
   last_ = request;
   SetEvent(wake_);
-
-  const DWORD start = GetTickCount();
-  while (!request->done) {
-    const DWORD waited = GetTickCount() - start;
-    if (waited >= timeoutMs || !SleepConditionVariableCS(&answered_, &lock_, timeoutMs - waited)) {
-      if (request->done) break;
-      request->abandoned = true;
-      return false;
-    }
-  }
-  return true;
 }

@@ -1,5 +1,5 @@
 // The library's one player per loaded module. Callers on any thread hand requests to a player thread
-// that owns every MCI device and notification window, and wait (bounded) for the answer.
+// that owns every MCI device and notification window; no caller waits for the player thread.
 //
 // Lifetime: the player thread runs only while a sound plays or a request waits, and holds a reference
 // to this module meanwhile, so FreeLibrary never unmaps code that it is running; once idle it leaves
@@ -35,18 +35,15 @@ class Player {
 
   int NextHandle();
   bool EnsureThread();
-  // Queues `request`, wakes the player and waits for the answer; false after `timeoutMs` (the
-  // request is then abandoned to the player, which frees it).
-  bool Submit(Request* request, DWORD timeoutMs);
+  // Queues `request` (the player frees it) and wakes the player.
+  void Queue(Request* request);
   Request* TakeRequests();
-  bool Finish(Request* request, bool succeeded);
   bool RetireIfIdle(bool noSounds);
   void Execute(Request* request, SoundTable& sounds);
 
   // All of these are guarded by lock_ except module_, fixed from Attach on.
   HMODULE module_;
   CRITICAL_SECTION lock_;
-  CONDITION_VARIABLE answered_;
   HANDLE wake_;  // auto-reset: requests are queued
   Request* first_;
   Request* last_;

@@ -1,5 +1,5 @@
-// A request from a caller to the player thread. Heap-allocated so that a caller that gives up waiting
-// can leave it to the player thread to free.
+// A request from a caller to the player thread. Heap-allocated: the caller queues it and returns, and
+// the player thread frees it once done.
 #pragma once
 
 #include <windows.h>
@@ -27,7 +27,4 @@ struct Player::Request {
 
   // Guarded by the player's lock.
   Request* next = nullptr;
-  bool done = false;
-  bool succeeded = false;
-  bool abandoned = false;
 };

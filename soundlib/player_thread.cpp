@@ -48,17 +48,13 @@ void Player::Serve(SoundTable& sounds) {
 }
 
 void Player::Execute(Request* request, SoundTable& sounds) {
-  const int handle = request->handle;
-  const bool play = request->kind == Request::Kind::kPlay;
-  bool succeeded = true;
-  if (play) {
-    succeeded = sounds.Start(handle, request->choice, request->path, request->repeat);
+  // A play that fails leaves nothing: its handle is then as stale as one whose sound ended.
+  if (request->kind == Request::Kind::kPlay) {
+    sounds.Start(request->handle, request->choice, request->path, request->repeat);
   } else {
-    sounds.Stop(handle);
+    sounds.Stop(request->handle);
   }
-  // A caller that gave up waiting for a play got 0 and will never stop this handle.
-  const bool abandoned = Finish(request, succeeded);
-  if (abandoned && play && succeeded) sounds.Stop(handle);
+  Request::Delete(request);
 }
 
 Player::Request* Player::TakeRequests() {
@@ -66,19 +62,6 @@ Player::Request* Player::TakeRequests() {
   Request* batch = first_;
   first_ = last_ = nullptr;
   return batch;
-}
-
-// Answers the request's caller; returns true when the caller had given up (the request is freed then).
-bool Player::Finish(Request* request, bool succeeded) {
-  CriticalSectionLock lock(lock_);
-  if (request->abandoned) {
-    Request::Delete(request);
-    return true;
-  }
-  request->succeeded = succeeded;
-  request->done = true;
-  WakeAllConditionVariable(&answered_);
-  return false;
 }
 
 // Decided under the lock, so that a caller either queues for this thread or starts a new one.

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
-"""The docklet doing its job: a demo POP3 server (Dovecot on loopback) with two mailboxes that receive
-a new message now and then, a settings file with two accounts pointing at it, and the docklet in the
-stand-in dock. Run through `scripts/dev.sh demo`, which prepares the Wine session.
+"""The docklet doing its job: a demo mail server (Dovecot on loopback, POP3 and IMAP) with two
+mailboxes that receive a new message now and then, a settings file with two accounts pointing at it
+(the first over POP3, the second over IMAP), and the docklet in the stand-in dock. Run through `scripts/dev.sh demo`, which prepares the Wine session.
 
 On the user's display the dock stays until it is closed (right click, "Close the dock"). Headless
 (Xvfb), it runs for --seconds, then saves a screenshot and prints the label history."""
@@ -17,8 +17,10 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import dovecot_fixture  # noqa: E402
 import mailboxes  # noqa: E402
 
-ACCOUNTS = [("Work", "ann", dovecot_fixture.USERS["ann"]),
-            ("Home", "scratch1", dovecot_fixture.SCRATCH_PASSWORD)]
+# (name, user, password, protocol): the IMAP account names its protocol in the host, as the server's
+# IMAP port here is not 143.
+ACCOUNTS = [("Work", "ann", dovecot_fixture.USERS["ann"], "pop3"),
+            ("Home", "scratch1", dovecot_fixture.SCRATCH_PASSWORD, "imap")]
 PASSWORD_SHIFT = 7  # the older stored form, which the docklet reads and replaces by a protected one
 
 
@@ -30,11 +32,12 @@ def shifted(password):
     return "".join(chr((ord(c) + PASSWORD_SHIFT) % 256) for c in password)
 
 
-def write_settings(path, port):
+def write_settings(path, ports):
     lines = ["[Docklet]", "AccountsCount=%d" % len(ACCOUNTS), "Attention=1"]
-    for n, (name, user, password) in enumerate(ACCOUNTS, start=1):
-        lines += ["MailName%d=%s" % (n, name), "MailServer%d=127.0.0.1" % n, "MailUsername%d=%s" % (n, user),
-                  "MailPSW%d=%s" % (n, shifted(password)), "MailPort%d=%d" % (n, port)]
+    for n, (name, user, password, protocol) in enumerate(ACCOUNTS, start=1):
+        host = "imap://127.0.0.1" if protocol == "imap" else "127.0.0.1"
+        lines += ["MailName%d=%s" % (n, name), "MailServer%d=%s" % (n, host), "MailUsername%d=%s" % (n, user),
+                  "MailPSW%d=%s" % (n, shifted(password)), "MailPort%d=%d" % (n, ports[protocol])]
     with open(path, "w", encoding="latin-1") as f:
         f.write("\r\n".join(lines) + "\r\n")
 
@@ -66,10 +69,12 @@ def main():
     server = dovecot_fixture.Dovecot(os.path.join(root, "dovecot"), "postwren-demo")
     server.write_config(mail_root)
     server.start()
-    print("demo: POP3 server on 127.0.0.1:%d with accounts %s" % (server.port, ", ".join(a[0] for a in ACCOUNTS)))
+    ports = {"pop3": server.port, "imap": server.imap_port}
+    print("demo: mail server on 127.0.0.1, POP3 port %d, IMAP port %d; accounts %s" % (
+        server.port, server.imap_port, ", ".join("%s (%s)" % (a[0], a[3].upper()) for a in ACCOUNTS)))
 
     settings = os.path.join(root, "dock.ini")
-    write_settings(settings, server.port)
+    write_settings(settings, ports)
     record = os.path.join(root, "record")
     os.makedirs(record, exist_ok=True)
     for name in os.listdir(record):

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Screenshots of the docklet's interface: the demo's two accounts on a Dovecot of their own, the docklet
 in the stand-in dock, and tools/screenshots/ capturing each scene (the menu with its submenus, the
-previewer with a message fetched) as a PNG. Run through `scripts/dev.sh screenshots`, which prepares the
+previewer with a message fetched, every configuration dialog) as a PNG. Run through `scripts/dev.sh screenshots`, which prepares the
 Wine session on Xvfb."""
 
 import argparse
@@ -38,6 +38,13 @@ def main():
     server.start()
     settings = os.path.join(root, "dock.ini")
     demo.write_settings(settings, server.port)
+    # What a user who has set everything up has: the configuration dialogs show it.
+    with open(settings, "a", encoding="latin-1") as f:
+        f.write("\r\n".join([
+            "Sound=1", "Soundfile=C:\\Users\\Ann\\Music\\Chimes\\new-mail.wav",
+            "AppToStart=C:\\Program Files\\Mail Reader\\mailreader.exe", "Params=/inbox /minimized", "Delay=60",
+            "Textsize=40", "Alpha=230", "VAlign=2", "HAlign=2", "LabelNoNewEmail=No new mail",
+            "LabelNewEmail={new} new e-mails waiting", "LabelChecking=Looking for new mail..."]) + "\r\n")
     command = ["wine", os.path.join(build, "tools", "screenshots", "screenshots.exe"),
                "--settings", demo.windows_path(settings), "--out", demo.windows_path(out)]
     if args.only:

@@ -44,6 +44,24 @@ def bench_mailbox(count):
     return messages
 
 
+def fetchmail_count(host, port, password, tls, ca_file):
+    """fetchmail -c: logs in, opens INBOX read-only and counts the unseen messages; no header."""
+    with tempfile.TemporaryDirectory() as work:
+        rc = os.path.join(work, "fetchmailrc")
+        with open(rc, "w") as f:
+            f.write('poll %s protocol IMAP port %d user "%s" password "%s" %s\n' % (
+                host, port, USER, password,
+                'sslproto "tls1.2+" sslcertck sslcertfile "%s"' % ca_file if tls else 'sslproto ""'))
+        os.chmod(rc, 0o600)
+        start = time.perf_counter()
+        out = subprocess.run(["fetchmail", "-c", "-f", rc, "--idfile", os.path.join(work, "ids")],
+                             stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL,
+                             env=dict(os.environ, HOME=work), text=True).stdout
+        elapsed = time.perf_counter() - start
+        assert out.startswith("%d messages" % COUNT), out
+        return elapsed
+
+
 def wine_check(args, host, port, password, size, rounds, first_account=()):
     """Times CheckMail in a fresh process; FIRST_ACCOUNT (user, password) is checked before, untimed."""
     command = ["wine", os.path.join(args.build, "bench", "maillib", "check_timing.exe"),
@@ -76,6 +94,7 @@ def main():
     parser.add_argument("--servers", required=True, help="servers.env of running test servers")
     parser.add_argument("--rtt", type=float, default=20.0, help="round-trip delay in ms")
     parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--protocols", default="pop3,imap", help="which of the two to measure")
     args = parser.parse_args()
     env = read_env(args.servers)
 
@@ -88,17 +107,20 @@ def main():
             os.chmod(os.path.join(folder, name), 0o666)
     password = env["scratch_password"]
 
-    links = {
+    protocols = args.protocols.split(",")
+    links = {} if "pop3" not in protocols else {
         "plain (APOP)": (DelayProxy("127.0.0.1", int(env["dovecot_apop_port"]), args.rtt), False),
         "STLS": (DelayProxy("127.0.0.1", int(env["dovecot_port"]), args.rtt), True),
     }
     # Dovecot builds the mailbox index on first access; that is not what is measured.
     one_per_round_trip.check("127.0.0.1", int(env["dovecot_apop_port"]), USER, password)
+    one_per_round_trip.check_imap("127.0.0.1", int(env["dovecot_plain_imap_port"]), USER, password)
 
     print("Check of %d messages through a loopback proxy adding %.0f ms RTT; median of %d runs, ms"
           % (COUNT, args.rtt, args.runs))
-    print("%-14s %10s %10s %12s %10s %10s %10s" % ("link", "cold", "cold 32000", "cold, after", "warm", "mpop -s",
-                                                  "1 cmd/RTT"))
+    if links:
+        print("%-14s %10s %10s %12s %10s %10s %10s" % ("link", "cold", "cold 32000", "cold, after", "warm",
+                                                      "mpop -s", "1 cmd/RTT"))
     for name, (proxy, tls) in links.items():
         colds, colds_small, colds_after, warms, mpops, sequential = [], [], [], [], [], []
         for _ in range(args.runs):
@@ -116,11 +138,38 @@ def main():
         print("%-14s %10.0f %10.0f %12.0f %10.0f %10.0f %10.0f" % (
             name, statistics.median(colds), statistics.median(colds_small), statistics.median(colds_after),
             statistics.median(warms), statistics.median(mpops), statistics.median(sequential)))
+    imap_links = {} if "imap" not in protocols else {
+        "IMAP plain": (DelayProxy("127.0.0.1", int(env["dovecot_plain_imap_port"]), args.rtt), False),
+        "IMAP STARTTLS": (DelayProxy("127.0.0.1", int(env["dovecot_imap_port"]), args.rtt), True),
+    }
+    if imap_links:
+        print("%-14s %10s %10s %12s %10s %10s %10s" % ("link", "cold", "cold 32000", "cold, after", "warm",
+                                                      "fetchmail", "1 cmd/RTT"))
+    for name, (proxy, tls) in imap_links.items():
+        colds, colds_small, colds_after, warms, counts_only, sequential = [], [], [], [], [], []
+        host = "imap://127.0.0.1"
+        for _ in range(args.runs):
+            cold, warm, counts = wine_check(args, host, proxy.port, password, 1 << 20, 3)
+            colds.append(cold)
+            warms.append(warm)
+            assert counts == {(COUNT, COUNT)}, counts
+            colds_small.append(wine_check(args, host, proxy.port, password, 32000, 0)[0])
+            colds_after.append(wine_check(args, host, proxy.port, password, 1 << 20, 0,
+                                          ("ann", env["password_ann"]))[0])
+            counts_only.append(1000 * fetchmail_count("127.0.0.1", proxy.port, password, tls, env["ca_cert"]))
+        count, seconds = one_per_round_trip.check_imap("127.0.0.1", proxy.port, USER, password,
+                                                       env["ca_cert"] if tls else None)
+        assert count == COUNT, count
+        sequential.append(1000 * seconds)
+        print("%-14s %10.0f %10.0f %12.0f %10.0f %10.0f %10.0f" % (
+            name, statistics.median(colds), statistics.median(colds_small), statistics.median(colds_after),
+            statistics.median(warms), statistics.median(counts_only), statistics.median(sequential)))
     print("cold: first CheckMail in the process, all %d lines (1 MB buffer); cold 32000: the same with the\n"
           "docklet's 32000-byte buffer (lines that fit); cold, after: the account's first check in a process\n"
           "that has checked another account before (one-time costs paid: under Wine the first TLS check\n"
           "of a process loads the host's certificate roots); warm: mailbox unchanged since the last check;\n"
-          "mpop -s: mpop --status-only, which fetches no headers; 1 cmd/RTT: one command per round trip."
+          "mpop -s: mpop --status-only, which fetches no headers; fetchmail: fetchmail -c over IMAP, which\n"
+          "counts the unseen messages and fetches no headers; 1 cmd/RTT: one command per round trip."
           % COUNT)
 
 

@@ -1,6 +1,8 @@
-"""The plain client the library is measured against: the same check (STAT, UIDL, the header of
-every message) with one command per round trip and nothing remembered between checks."""
+"""The plain clients the library is measured against: the same check (POP3: STAT, UIDL, the header
+of every message; IMAP: the unseen messages of INBOX and the header of each) with one command per
+round trip and nothing remembered between checks."""
 
+import imaplib
 import poplib
 import ssl
 import sys
@@ -20,6 +22,20 @@ def check(host, port, user, password, ca_file=None):
         pop.top(number, 0)
     pop.quit()
     return count, time.perf_counter() - start
+
+
+def check_imap(host, port, user, password, ca_file=None):
+    start = time.perf_counter()
+    imap = imaplib.IMAP4(host, port, timeout=60)
+    if ca_file:
+        imap.starttls(ssl.create_default_context(cafile=ca_file))
+    imap.login(user, password)
+    imap.select("INBOX", readonly=True)
+    uids = imap.uid("SEARCH", "UNSEEN")[1][0].split()
+    for uid in uids:
+        imap.uid("FETCH", uid, "(BODY.PEEK[HEADER.FIELDS (FROM SENDER SUBJECT)])")
+    imap.logout()
+    return len(uids), time.perf_counter() - start
 
 
 if __name__ == "__main__":

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The mail library benchmark. Call inside a Wine session of the Windows build
-# (scripts/dev.sh shell, or from bench/run.sh):   bench/maillib/run.sh <windows-build-dir> [--rtt MS] [--runs N]
+# (scripts/dev.sh shell, or from bench/run.sh):
+#   bench/maillib/run.sh <windows-build-dir> [--rtt MS] [--runs N] [--protocols pop3,imap]
 # Starts its own test servers under <windows-build-dir>/bench-maillib and stops them afterwards.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)

@@ -1,17 +1,65 @@
 #include "library_bindings.h"
 
+#include <atomic>
 #include <string>
+
+#include "win_resources.h"
 
 namespace {
 
+// How long the dock's thread waits for a library to load. A load that takes longer (a hanging
+// network share, say) goes on without it; the instance then works as without that library.
+constexpr DWORD kLoadWaitMs = 5000;
+
+// No "missing DLL" message box from the system when a dependency can't be found; for this thread only,
+// so that nothing else in the dock's process changes meanwhile.
+constexpr DWORD kQuietErrors = SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX;
+
+// What the caller and the loader thread share; the last of the two to let go deletes it.
 struct LoadRequest {
-  const char* path;
-  HMODULE module;
+  enum State { kLoading, kLoaded, kAbandoned };
+  explicit LoadRequest(const char* p) : path(p) {}
+  void Release() {
+    if (references.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
+  }
+  const std::string path;
+  HMODULE module = nullptr;
+  HMODULE pinnedDocklet = nullptr;  // the loader thread's reference to this module
+  std::atomic<int> state{kLoading};
+  std::atomic<int> references{2};
 };
+
+HMODULE LoadQuietly(const char* path) {
+  DWORD previous = 0;
+  const bool quiet = SetThreadErrorMode(kQuietErrors, &previous) != FALSE;
+  HMODULE module = LoadLibraryA(path);
+  if (quiet) SetThreadErrorMode(previous, nullptr);
+  return module;
+}
+
+HMODULE PinThisModule() {
+  HMODULE module = nullptr;
+  GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<LPCSTR>(&PinThisModule), &module);
+  return module;
+}
 
 DWORD WINAPI LoadOnThisThread(void* parameter) {
   auto* request = static_cast<LoadRequest*>(parameter);
-  request->module = LoadLibraryA(request->path);
+  request->module = LoadQuietly(request->path.c_str());
+  // A caller that stopped waiting will never release what arrived late.
+  if (request->state.exchange(LoadRequest::kLoaded, std::memory_order_acq_rel) == LoadRequest::kAbandoned &&
+      request->module)
+    FreeLibrary(request->module);
+  request->Release();
+  return 0;
+}
+
+// The thread's body, holding its own reference to this module, so that the dock may unload the
+// docklet while a late load still runs.
+DWORD WINAPI LoaderThread(void* parameter) {
+  HMODULE docklet = static_cast<LoadRequest*>(parameter)->pinnedDocklet;
+  LoadOnThisThread(parameter);
+  if (docklet) FreeLibraryAndExitThread(docklet, 0);
   return 0;
 }
 
@@ -19,19 +67,22 @@ DWORD WINAPI LoadOnThisThread(void* parameter) {
 
 bool LoadedLibrary::Load(const char* path) {
   Reset();
-  // No "missing DLL" message box from the system when a dependency can't be found.
-  UINT previousMode = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
   // The libraries' runtime keeps per-thread records of the thread that loads them, released when that
   // thread ends while the library is loaded. Loading on a short-lived thread of our own therefore leaves
   // nothing behind on the dock's thread when the library is released at destruction.
-  LoadRequest request{path, nullptr};
-  const win::UniqueHandle loader(CreateThread(nullptr, 0, &LoadOnThisThread, &request, 0, nullptr));
-  if (loader)
-    WaitForSingleObject(loader.get(), INFINITE);
-  else
-    request.module = LoadLibraryA(path);
-  SetErrorMode(previousMode);
-  module_.reset(request.module);
+  auto* request = new LoadRequest(path);
+  request->pinnedDocklet = PinThisModule();
+  const win::UniqueHandle loader(CreateThread(nullptr, 0, &LoaderThread, request, 0, nullptr));
+  if (!loader) {
+    if (request->pinnedDocklet) FreeLibrary(request->pinnedDocklet);
+    delete request;
+    module_.reset(LoadQuietly(path));
+    return module_.valid();
+  }
+  if (WaitForSingleObject(loader.get(), kLoadWaitMs) == WAIT_OBJECT_0 ||
+      request->state.exchange(LoadRequest::kAbandoned, std::memory_order_acq_rel) == LoadRequest::kLoaded)
+    module_.reset(request->module);
+  request->Release();
   return module_.valid();
 }
 

@@ -1,5 +1,7 @@
 #include "check_cycle.h"
 
+#include <algorithm>
+
 #include "check_rules.h"
 #include "check_session.h"
 #include "host.h"
@@ -61,6 +63,7 @@ bool TakeCheckAnswers(DockletInstance& instance) {
   if (!session || session->concluding) return false;
   bool finished = false;
   for (AccountAnswer& answer : session->TakeAnswers(finished)) {
+    session->answeredAccounts.push_back(answer.accountId);
     const AccountQuery* query = QueryOf(session->Queries(), answer.accountId);
     MailAccount* account = query ? AccountAnswered(instance.accounts, *query) : nullptr;
     if (!account) continue;  // removed or edited while its server was asked: the answer is not its
@@ -69,8 +72,17 @@ bool TakeCheckAnswers(DockletInstance& instance) {
                            answer.ids.size()))
       instance.newMailArrived = true;
   }
-  if (finished) session->concluding = true;
-  return finished;
+  if (!finished) return false;
+  // A check that ended early (its wake-ups could not be posted) failed for the accounts it never asked.
+  for (const AccountQuery& query : session->Queries()) {
+    if (std::find(session->answeredAccounts.begin(), session->answeredAccounts.end(), query.accountId) !=
+        session->answeredAccounts.end())
+      continue;
+    if (const MailAccount* account = AccountAnswered(instance.accounts, query))
+      session->failedAccounts.push_back(account->name);
+  }
+  session->concluding = true;
+  return true;
 }
 
 void FinishCheck(DockletInstance& instance) {

@@ -1,7 +1,9 @@
 #include "check_session.h"
 
-#include <cstring>
 #include <memory>
+
+#include "check_worker.h"
+#include "guarded.h"
 
 namespace {
 
@@ -35,7 +37,8 @@ CheckSession* CheckSession::Start(std::vector<AccountQuery> queries, mail_librar
 
 DWORD WINAPI CheckSession::Run(void* parameter) {
   auto* session = static_cast<CheckSession*>(parameter);
-  session->CheckAll();
+  // No exception may end the dock's process from this thread (RunChecks itself ends the check).
+  Guarded("check worker", [&] { session->CheckAll(); });
   HMODULE docklet = session->pinnedDocklet_.release();
   session->pinnedMailLibrary_.reset();
   session->ReleaseReference();
@@ -45,28 +48,22 @@ DWORD WINAPI CheckSession::Run(void* parameter) {
 }
 
 void CheckSession::CheckAll() {
-  std::vector<char> lines(mail_library_api::kListBufferSize);
-  std::vector<char> ids(checkMailIds_ ? mail_library_api::kIdBufferSize : 0);
-  for (const AccountQuery& query : Queries()) {
-    if (Abandoned()) break;
-    std::memset(lines.data(), 0, lines.size());
-    std::memset(ids.data(), 0, ids.size());
-    int32_t result = checkMailIds_ ? checkMailIds_(query.host.c_str(), query.username.c_str(), query.password.c_str(),
-                                                   query.port, lines.data(), static_cast<int>(lines.size()), ids.data(),
-                                                   static_cast<int>(ids.size()))
-                                   : checkMail_(query.host.c_str(), query.username.c_str(), query.password.c_str(),
-                                                query.port, lines.data(), static_cast<int>(lines.size()));
-    lines.back() = '\0';
-    if (!ids.empty()) ids.back() = '\0';
-    PostAnswer({query.accountId, result, lines, ids});
-    Notify();
-  }
-  PostFinished();
-  Notify();
+  const MailCall check = [this](const AccountQuery& query, char* lines, int32_t linesSize, char* ids, int32_t idsSize) {
+    if (checkMailIds_)
+      return checkMailIds_(query.host.c_str(), query.username.c_str(), query.password.c_str(), query.port, lines,
+                           linesSize, ids, idsSize);
+    return checkMail_(query.host.c_str(), query.username.c_str(), query.password.c_str(), query.port, lines, linesSize);
+  };
+  RunChecks(
+      *this, check, [this] { return Notify(); }, mail_library_api::kListBufferSize,
+      checkMailIds_ ? mail_library_api::kIdBufferSize : 0);
 }
 
-void CheckSession::Notify() {
-  if (!Abandoned()) PostMessageA(notifyWindow_, notifyMessage_, 0, reinterpret_cast<LPARAM>(this));
+bool CheckSession::Notify() {
+  // Without the window (it could not be made) the check runs without wake-ups: the sound watch tick
+  // takes the answers. A post to no window would go to this thread's own queue and reach nobody.
+  if (!notifyWindow_) return true;
+  return PostMessageA(notifyWindow_, notifyMessage_, 0, reinterpret_cast<LPARAM>(this)) != FALSE;
 }
 
 void CheckSession::Abandon() {

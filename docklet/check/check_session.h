@@ -16,7 +16,9 @@ class CheckSession : public CheckExchange {
  public:
   // Starts the worker over `queries`; it posts `notifyMessage` (lParam: the session) to `notifyWindow`
   // after each answer and once more when it has finished. Null when the thread can't be created.
-  // With `checkMailIds` (may be null) each answer also carries the lines' identities.
+  // With `checkMailIds` (may be null) each answer also carries the lines' identities. When a post fails
+  // the worker asks no further account and finishes; without a window it posts nothing. Either way the
+  // user-interface thread finds the answers on its sound watch tick.
   static CheckSession* Start(std::vector<AccountQuery> queries, mail_library_api::CheckMailFn checkMail,
                              mail_library_api::CheckMailIdsFn checkMailIds, HWND notifyWindow, UINT notifyMessage);
 
@@ -26,8 +28,9 @@ class CheckSession : public CheckExchange {
   void Abandon();
 
   // The user-interface thread's alone: names of the accounts that could not be checked, and whether
-  // the last answer is in and the check is being concluded.
+  // the last answer is in and the check is being concluded; the accounts that got an answer.
   std::vector<std::string> failedAccounts;
+  std::vector<uint32_t> answeredAccounts;
   bool concluding = false;
 
  private:
@@ -35,7 +38,7 @@ class CheckSession : public CheckExchange {
                mail_library_api::CheckMailIdsFn checkMailIds, HWND notifyWindow, UINT notifyMessage);
   static DWORD WINAPI Run(void* parameter);
   void CheckAll();
-  void Notify();
+  bool Notify();
 
   const mail_library_api::CheckMailFn checkMail_;
   const mail_library_api::CheckMailIdsFn checkMailIds_;

@@ -7,6 +7,7 @@
 #include "check_cycle.h"
 #include "instance.h"
 #include "module_folder.h"
+#include "notify_window.h"
 #include "previewer.h"
 #include "sound_watch.h"
 
@@ -20,6 +21,8 @@ void DispatchWindowMessage(DockletInstance& instance, UINT message, WPARAM wPara
       StartCheck(instance);
       break;
     case kSoundWatchTimerId:
+      // Every second: also the safety net of a check whose wake-ups could not be posted.
+      if (instance.worker && !ServeCheckProgress(&instance)) return;  // destroyed meanwhile
       ApplySoundRule(&instance);
       break;
     default:

@@ -1,6 +1,7 @@
 #include "notify_window.h"
 
 #include "check_cycle.h"
+#include "guarded.h"
 #include "instance.h"
 #include "modal_dialog.h"
 #include "previewer_refresh.h"
@@ -19,25 +20,39 @@ bool AskToRefreshPreviewer(DockletInstance& instance) {
 // A wake-up from the worker: its answers so far (an open previewer then shows the lines they stored),
 // and after the last one the refresh question (while a previewer is open and new mail arrived) and the
 // check's conclusion. The question runs a nested message loop, inside which the instance may be
-// destroyed; the record is then freed as the question ends and not touched any more.
-void HandleCheckProgress(DockletInstance& instance) {
+// destroyed; the record is then freed as the question ends and not touched any more (false then).
+bool HandleCheckProgress(DockletInstance& instance) {
   const bool finished = TakeCheckAnswers(instance);
   RefreshShownLines(instance);
-  if (!finished) return;
-  if (instance.newMailArrived && instance.previewerWindow && !AskToRefreshPreviewer(instance)) return;
+  if (!finished) return true;
+  if (instance.newMailArrived && instance.previewerWindow && !AskToRefreshPreviewer(instance)) return false;
   FinishCheck(instance);
+  return true;
 }
 
 LRESULT CALLBACK NotifyWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == kCheckProgressMessage) {
     auto* instance = reinterpret_cast<DockletInstance*>(GetWindowLongPtrA(window, GWLP_USERDATA));
-    if (instance && reinterpret_cast<LPARAM>(instance->worker) == lParam) HandleCheckProgress(*instance);
+    if (instance && reinterpret_cast<LPARAM>(instance->worker) == lParam) ServeCheckProgress(instance);
     return 0;
   }
   return DefWindowProcA(window, message, wParam, lParam);
 }
 
 }  // namespace
+
+bool ServeCheckProgress(DockletInstance* instance) {
+  bool alive = true;
+  // No exception may leave a window procedure or a timer tick: a check that failed to conclude is let
+  // go, so that the next one can start. (Nothing runs once the instance is gone, so one that threw is
+  // alive.)
+  if (!Guarded("check progress", false, [&] {
+        alive = HandleCheckProgress(*instance);
+        return true;
+      }))
+    AbandonCheck(*instance);
+  return alive;
+}
 
 HWND CreateNotifyWindow(DockletInstance& instance) {
   HWND window = CreateWindowExA(0, "STATIC", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);

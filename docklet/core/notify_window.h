@@ -9,3 +9,9 @@ struct DockletInstance;
 // registered after it unloads) that forwards the check's messages to the instance.
 // Destroying it (DestroyWindow) is all it takes to end it: nothing reaches the instance afterwards.
 HWND CreateNotifyWindow(DockletInstance& instance);
+
+// Takes the running check's answers and concludes the check once the last one is in: the notify
+// window's handler, and the sound watch tick, which so also finds a check whose wake-ups were lost.
+// Returns false when the instance was destroyed meanwhile (inside the refresh question, which then
+// freed it).
+bool ServeCheckProgress(DockletInstance* instance);

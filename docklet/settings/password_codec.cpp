@@ -15,6 +15,10 @@ std::string EncodeStoredPassword(const std::string& password, SecretProtector& p
   return kProtectedPrefix + base64::Encode(protectedBytes);
 }
 
+std::string KeptProtectedForm(const std::string& stored) {
+  return stored.compare(0, sizeof kProtectedPrefix - 1, kProtectedPrefix) == 0 ? stored : std::string();
+}
+
 std::string DecodeStoredPassword(const std::string& stored, SecretProtector& protector) {
   const size_t prefixLength = sizeof kProtectedPrefix - 1;
   if (stored.compare(0, prefixLength, kProtectedPrefix) == 0) {

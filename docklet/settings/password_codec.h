@@ -18,10 +18,13 @@ constexpr unsigned char kPasswordShift = 7;
 constexpr char kProtectedPrefix[] = "dpapi:";
 
 // The stored text for a password; empty for an empty password, and empty when protection fails
-// (a password is never written in a readable form).
+// (a password is never written in a readable form; the settings file then keeps what it held).
 std::string EncodeStoredPassword(const std::string& password, SecretProtector& protector);
 // The password a stored text holds; empty when a protected value can't be unprotected (for example a
 // settings file carried over from another Windows user).
 std::string DecodeStoredPassword(const std::string& stored, SecretProtector& protector);
+// The stored text when it is a protected form, to keep; empty for any other (the older shifted form
+// is as good as readable and is never written again).
+std::string KeptProtectedForm(const std::string& stored);
 
 std::string ShiftPassword(const std::string& text, int amount);

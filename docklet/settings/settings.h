@@ -33,6 +33,9 @@ struct MailAccount {
   // The identity of each stored line's message, as the mail library named it at the last check (empty
   // when it names none). Never stored in the settings.
   std::vector<std::string> messageIds;
+  // The password's protected form as the settings file held it for this account (empty when it held
+  // none or another form), written back when the password can't be protected at the next save.
+  std::string storedPassword;
   bool operator==(const MailAccount&) const = default;
 };
 

@@ -1,6 +1,8 @@
 #include "settings_file.h"
 
+#include <algorithm>
 #include <string>
+#include <type_traits>
 
 #include "settings_table.h"
 
@@ -22,6 +24,7 @@ void ReadRow(SettingsStore& store, SecretProtector& protector, const SettingRow<
       char stored[kFieldSize * 4];  // the protected form is longer than the password it holds
       store.ReadText(key, row.textDefault, stored, sizeof stored);
       CopyText(record.*row.text, DecodeStoredPassword(stored, protector).c_str());
+      if constexpr (std::is_same_v<Record, MailAccount>) record.storedPassword = KeptProtectedForm(stored);
       break;
     }
     case SettingKind::kNumber:
@@ -40,9 +43,15 @@ void WriteRow(SettingsStore& store, SecretProtector& protector, const SettingRow
     case SettingKind::kText:
       store.WriteText(key, record.*row.text);
       break;
-    case SettingKind::kPassword:
-      store.WriteText(key, EncodeStoredPassword(record.*row.text, protector).c_str());
+    case SettingKind::kPassword: {
+      std::string stored = EncodeStoredPassword(record.*row.text, protector);
+      // Protection failed: what the file held for this account rather than losing the password (never
+      // the password in a readable form).
+      if constexpr (std::is_same_v<Record, MailAccount>)
+        if (stored.empty() && (record.*row.text)[0] != '\0') stored = record.storedPassword;
+      store.WriteText(key, stored.c_str());
       break;
+    }
     case SettingKind::kNumber:
       WriteNumber(store, key, record.*row.number);
       break;
@@ -59,7 +68,7 @@ std::string NumberedKey(const char* base, std::size_t n) { return base + std::to
 void ReadSettings(SettingsStore& store, SecretProtector& protector, StoredState state) {
   for (const LabelRow& row : kLabelRows) ReadRow(store, protector, row, row.key, state.labels);
   for (const SettingsRow& row : kSettingsRows) ReadRow(store, protector, row, row.key, state.settings);
-  const int32_t count = ReadNumber(store, kAccountsCountKey, 0);
+  const int32_t count = std::min(ReadNumber(store, kAccountsCountKey, 0), kMaxAccounts);
   for (int32_t n = 1; n <= count; ++n) {
     MailAccount& account = state.accounts.emplace_back(NewMailAccount(state.nextAccountId++));
     for (const AccountRow& row : kAccountRows)

@@ -91,6 +91,10 @@ inline constexpr SettingsRow kSettingsRows[] = {
 
 // Key written before the accounts: how many there are.
 inline constexpr char kAccountsCountKey[] = "AccountsCount";
+// The most accounts a settings file is read with: a damaged or hand-edited count (20000, say) would
+// otherwise hold the dock's thread for seconds and take hundreds of megabytes. Far more than anyone
+// watches; the accounts beyond it stay in the file, unread.
+inline constexpr int32_t kMaxAccounts = 256;
 
 // Each account's keys, the key base followed by the account's number from 1. The defaults are what a
 // missing key reads as (a missing MailPort reads as 31, not as a new account's 110).

@@ -1,6 +1,7 @@
 #include "menu_commands.h"
 
 #include "check_cycle.h"
+#include "config_dialogs.h"
 #include "previewer.h"
 
 bool RunMenuCommand(DockletInstance& instance, UINT command) {
@@ -11,19 +12,19 @@ bool RunMenuCommand(DockletInstance& instance, UINT command) {
     case kCommandPreviewer:
       return ShowPreviewer(instance);  // whatever the left click's setting says
     case kCommandAccounts:
-      return true;  // the accounts dialog
+      return ShowAccountsDialog(instance);
     case kCommandBehaviour:
-      return true;  // the behaviour dialog
+      return ShowBehaviourDialog(instance);
     case kCommandImages:
-      return true;  // the images and overlay dialog
+      return ShowImagesDialog(instance);
     case kCommandAbout:
-      return true;  // the About dialog
+      return ShowAboutDialog(instance);
     case kCommandLabel:
-      return true;  // the label dialog
+      return ShowLabelDialog(instance);
     case kCommandSmtp:
-      return true;  // the SMTP dialog
+      return ShowSmtpDialog(instance);
     case kCommandBlacklist:
-      return true;  // the blacklist dialog
+      return ShowBlacklistDialog(instance);
     default:
       return true;  // dismissed (0), or a message line (30 and up): nothing to do
   }

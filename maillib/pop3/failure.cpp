@@ -8,6 +8,8 @@ const char* ReasonText(Failure failure) {
       return "ok";
     case Failure::kBadSettings:
       return "bad account settings";
+    case Failure::kUnknownProtocol:
+      return "unknown protocol in server name";
     case Failure::kUnreachable:
       return "server not reachable";
     case Failure::kTimedOut:
@@ -32,6 +34,8 @@ const char* ReasonText(Failure failure) {
       return "certificate name mismatch";
     case Failure::kLoginRejected:
       return "login rejected";
+    case Failure::kLoginDisabled:
+      return "server allows no login without a secure connection";
     case Failure::kMailboxInUse:
       return "mailbox in use";
     case Failure::kLoginDelay:

@@ -6,6 +6,7 @@ namespace pop3 {
 enum class Failure {
   kNone,
   kBadSettings,         // empty host, port out of range, line breaks in a name or password
+  kUnknownProtocol,     // the host names a protocol ("x://host") the library does not speak
   kUnreachable,         // name not resolved, connection refused
   kTimedOut,            // a connect, read or write took too long, or the whole call did
   kConnectionLost,      // the server closed the connection in the middle of a dialogue
@@ -18,6 +19,7 @@ enum class Failure {
   kCertificateRevoked,
   kCertificateWrongName,
   kLoginRejected,     // wrong user name or password ([AUTH] or no code)
+  kLoginDisabled,     // the server allows no login without TLS and offers none (IMAP LOGINDISABLED)
   kMailboxInUse,      // [IN-USE]: another client holds the mailbox
   kLoginDelay,        // [LOGIN-DELAY]: logged in too recently
   kServerBusy,        // [SYS/TEMP] or a refusing greeting

@@ -59,4 +59,19 @@ Failure LineReader::ReadLine(std::string& line, std::size_t keep, std::size_t li
   }
 }
 
+Failure LineReader::ReadBytes(std::string& data, std::size_t count) {
+  while (count > 0) {
+    if (begin_ == end_) {
+      Failure failure = Fill();
+      if (failure != Failure::kNone) return failure;
+    }
+    std::size_t take = end_ - begin_ < count ? end_ - begin_ : count;
+    data.append(buffer_.data() + begin_, take);
+    begin_ += take;
+    consumed_ += take;
+    count -= take;
+  }
+  return Failure::kNone;
+}
+
 }  // namespace pop3

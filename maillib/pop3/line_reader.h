@@ -20,6 +20,9 @@ class LineReader {
   // line without end can neither hang the caller (timeouts) nor fill the memory.
   Failure ReadLine(std::string& line, std::size_t keep, std::size_t limit, bool* cut = nullptr);
 
+  // Appends exactly `count` bytes to `data` (an IMAP literal), however they were cut into reads.
+  Failure ReadBytes(std::string& data, std::size_t count);
+
   // Bytes taken from the stream so far (line ends included).
   std::size_t Consumed() const { return consumed_; }
   // True when the server has sent more than the lines read so far (after STLS that means someone

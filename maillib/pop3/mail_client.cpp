@@ -3,6 +3,7 @@
 #include "display_lines.h"
 #include "header_fetch.h"
 #include "identity_text.h"
+#include "line_plan.h"
 #include "mailbox_listing.h"
 #include "md5.h"
 #include "message_locator.h"
@@ -16,44 +17,6 @@ namespace {
 constexpr int kMostAbandonedSessions = 20;
 // Reading stops at kFetchLimitBytes; only a single line longer than this could reach it.
 constexpr std::size_t kFetchAnswerLimit = 64 * 1024 * 1024;
-
-// The display lines of one check: which are known, and how many of them, from message 1 on, fit.
-class LinePlan {
- public:
-  LinePlan(std::uint32_t count, std::size_t budget)
-      : lines_(count), known_(count, false), budget_(budget), full_(budget == 0) {}
-
-  void Set(std::size_t index, std::string line) {
-    lines_[index] = std::move(line);
-    known_[index] = true;
-    Advance();
-  }
-  bool Known(std::size_t index) const { return known_[index]; }
-  // No further line would fit.
-  bool Full() const { return full_ || fitting_ == lines_.size(); }
-  std::vector<std::string> FittingLines() const {
-    return std::vector<std::string>(lines_.begin(), lines_.begin() + static_cast<std::ptrdiff_t>(fitting_));
-  }
-  void Advance() {
-    while (!full_ && fitting_ < lines_.size() && known_[fitting_]) {
-      std::size_t size = lines_[fitting_].size() + 1;
-      if (used_ + size > budget_) {
-        full_ = true;
-        break;
-      }
-      used_ += size;
-      ++fitting_;
-    }
-  }
-
- private:
-  std::vector<std::string> lines_;
-  std::vector<bool> known_;
-  std::size_t budget_;
-  std::size_t used_ = 0;
-  std::size_t fitting_ = 0;
-  bool full_;
-};
 
 // Reads the answer to a RETR that was accepted and makes the readable text of it.
 Failure ReadRetrievedMessage(Session& session, FetchResult& result) {

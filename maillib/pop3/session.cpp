@@ -11,6 +11,13 @@ bool HasLineBreakOrNul(const std::string& text) {
   return text.find_first_of(std::string("\r\n\0", 3)) != std::string::npos;
 }
 
+Failure GreetingFailure(const StatusLine& status) {
+  Failure failure = LoginFailure(status);
+  return failure == Failure::kLoginRejected ? Failure::kServerBusy : failure;
+}
+
+}  // namespace
+
 Failure CheckSettings(const Account& account) {
   if (account.host.empty() || account.user.empty() || HasLineBreakOrNul(account.host) ||
       HasLineBreakOrNul(account.user) || HasLineBreakOrNul(account.password) || account.port < 1 ||
@@ -20,13 +27,6 @@ Failure CheckSettings(const Account& account) {
   return Failure::kNone;
 }
 
-Failure GreetingFailure(const StatusLine& status) {
-  Failure failure = LoginFailure(status);
-  return failure == Failure::kLoginRejected ? Failure::kServerBusy : failure;
-}
-
-}  // namespace
-
 Session::Session(std::unique_ptr<Stream> stream, const Deadline& deadline)
     : stream_(std::move(stream)), reader_(*stream_, deadline) {}
 
@@ -34,7 +34,7 @@ Failure Session::Open(Connector& connector, const Account& account, const Deadli
                       std::unique_ptr<Session>& session, TlsHistory* history) {
   session.reset();
   if (Failure failure = CheckSettings(account); failure != Failure::kNone) return failure;
-  bool implicitTls = account.port == kImplicitTlsPort;
+  bool implicitTls = account.implicitTls.value_or(account.port == kImplicitTlsPort);
   std::unique_ptr<Stream> stream;
   if (Failure failure = connector.Connect(account.host, account.port, implicitTls, deadline, stream);
       failure != Failure::kNone) {

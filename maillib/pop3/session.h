@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -22,9 +23,14 @@ struct Account {
   std::string user;
   std::string password;
   int port = 110;
+  // TLS from the first byte; unset: on port 995 only.
+  std::optional<bool> implicitTls = std::nullopt;
 };
 
 constexpr int kImplicitTlsPort = 995;
+
+// kBadSettings for an empty host or user, a port out of range, line breaks or NULs in any text.
+Failure CheckSettings(const Account& account);
 
 // What a reader of a multi-line answer wants after one line.
 enum class Verdict { kMore, kStop };

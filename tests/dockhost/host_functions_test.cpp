@@ -26,15 +26,15 @@ TEST_F(HostFunctions, TheRelativeFolderLoadsImagesOnceAFileNameIsAppended) {
   HostFunction<host_api::GetRelativeFolderFn>(host_api::kGetRelativeFolder)(slot->Window(), folder);
   auto load = HostFunction<host_api::LoadGdiPlusImageFn>(host_api::kLoadGdiPlusImage);
   std::string path = std::string(folder) + "\\images\\web_postwren_1.png";
-  msvc_image::Owned image(load(&path[0]));
+  dockhost::OwnedImage image(load(&path[0]));
   ASSERT_TRUE(image) << path;
   UINT width = 0;
-  gdip::GdipGetImageWidth(image.Native(), &width);
+  gdip::GdipGetImageWidth(dockhost::NativeImageOf(image.get()), &width);
   EXPECT_EQ(width, 128u);
 
   // Relative to the dock's own folder (this test's), as settings may store them.
   char relativeToDock[] = "..\\..\\docklet-folder\\images\\web_postwren_2.png";
-  msvc_image::Owned relativeImage(load(relativeToDock));
+  dockhost::OwnedImage relativeImage(load(relativeToDock));
   EXPECT_TRUE(relativeImage) << dock_->OwnFolder();
 
   // Nothing for a missing file.

@@ -2,6 +2,7 @@
 // (the menu, the previewer, the refresh question inside the previewer): the loop ends, returns into
 // code that is still mapped, and touches nothing of the destroyed instance.
 #include "mailbox_dock_fixture.h"
+#include "dock_thread_action.h"
 #include "menu_driver.h"
 #include "silent_server.h"
 
@@ -11,37 +12,12 @@ namespace {
 constexpr char kWorkUser[] = "scratch9";
 constexpr char kHomeUser[] = "scratch15";
 
-constexpr UINT kDestroyAndUnload = WM_APP + 0x77;
-
 class ModalUnload : public MailboxDockFixture {
  protected:
   ModalUnload() : MailboxDockFixture(kWorkUser, kHomeUser) {}
 
-  void SetUp() override {
-    MailboxDockFixture::SetUp();
-    // The dock's own window, on the dock's thread: what it does from there arrives through whatever
-    // message loop runs, the docklet's modal ones included.
-    dockWindow_ = CreateWindowExA(0, "STATIC", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
-    SetWindowLongPtrA(dockWindow_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-    SetWindowLongPtrA(dockWindow_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&DockWindowProc));
-  }
-  void TearDown() override {
-    DestroyWindow(dockWindow_);
-    MailboxDockFixture::TearDown();
-  }
-
-  static LRESULT CALLBACK DockWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    auto* self = reinterpret_cast<ModalUnload*>(GetWindowLongPtrA(window, GWLP_USERDATA));
-    if (message != kDestroyAndUnload || !self) return DefWindowProcA(window, message, wParam, lParam);
-    self->dock_->RemoveDocklet(self->slot_);
-    self->slot_ = nullptr;
-    self->dock_->UnloadModule(self->module_);
-    self->module_ = nullptr;
-    return 0;
-  }
-
   // From the driver thread: the dock destroys the docklet and releases its module.
-  void DestroyAndUnload() { dialog_driver::PostAndWaitTaken(dockWindow_, kDestroyAndUnload, 0, 0); }
+  void DestroyAndUnload() { destroyAndUnload_.RunOnDockThread(); }
 
   // Runs `open` (an export with a modal loop) on the dock's thread while `driver` works; afterwards the
   // instance is gone, the dock's reference to the module too, and the code the loop returned into stayed.
@@ -55,7 +31,12 @@ class ModalUnload : public MailboxDockFixture {
     EXPECT_EQ(dialog_driver::FindDialog("E-mail previewer"), nullptr);
   }
 
-  HWND dockWindow_ = nullptr;
+  DockThreadAction destroyAndUnload_{[this] {
+    dock_->RemoveDocklet(slot_);
+    slot_ = nullptr;
+    dock_->UnloadModule(module_);
+    module_ = nullptr;
+  }};
   dockhost::DockletSlot* slot_ = nullptr;
 };
 

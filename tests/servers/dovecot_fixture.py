@@ -1,4 +1,4 @@
-"""An isolated Dovecot POP3 server on loopback, configured and populated in a folder of the build
+"""An isolated Dovecot POP3 and IMAP server on loopback, configured and populated in a folder of the build
 tree. Never touches the system instance."""
 
 import os
@@ -18,7 +18,9 @@ USERS = {
     # SASL PLAIN carries UTF-8: a password outside ASCII shows whether the client converts it.
     "umlaut": "gr\u00fc\u00dfe-secret",
 }
-SCRATCH_USERS = ["scratch%d" % i for i in range(1, 17)]
+# Empty mailboxes for tests that change them: scratch* for POP3, imap* for the IMAP tests (IMAP
+# sessions leave flags and folders behind that POP3 tests need not see).
+SCRATCH_USERS = ["scratch%d" % i for i in range(1, 17)] + ["imap%d" % i for i in range(1, 9)]
 SCRATCH_PASSWORD = "scratch-secret"
 LARGE_COUNT = 1200
 
@@ -27,7 +29,7 @@ base_dir = {root}/run
 state_dir = {root}/state
 log_path = {root}/dovecot.log
 info_log_path = {root}/dovecot.log
-protocols = pop3
+protocols = pop3 imap
 listen = 127.0.0.1
 disable_plaintext_auth = no
 auth_mechanisms = plain login apop cram-md5
@@ -46,6 +48,16 @@ userdb {{
 first_valid_uid = 1
 mail_location = maildir:~/Maildir
 mail_max_userip_connections = 100
+# What each IMAP session fetched, deleted and moved, at its end: how tests see what a check cost.
+imap_logout_format = in=%i out=%o fetch_hdr=%{{fetch_hdr_count}} fetch_body=%{{fetch_body_count}} deleted=%{{deleted}} expunged=%{{expunged}} trashed=%{{trashed}}
+# The trash: made for every user on the TLS instance; on the other only where a test makes one.
+namespace inbox {{
+  inbox = yes
+  mailbox Trash {{
+    special_use = \\Trash
+{trash_auto}
+  }}
+}}
 service pop3-login {{
   service_count = 0
   process_min_avail = 2
@@ -53,6 +65,14 @@ service pop3-login {{
     port = {port}
   }}
 {tls_listener}
+}}
+service imap-login {{
+  service_count = 0
+  process_min_avail = 2
+  inet_listener imap {{
+    port = {imap_port}
+  }}
+{imaps_listener}
 }}
 """
 
@@ -99,6 +119,7 @@ class Dovecot:
         self.tls_address = tls_address
         self.config = os.path.join(root, "dovecot.conf")
         self.port = None
+        self.imap_port = None
 
     def write_config(self, mail_root):
         os.makedirs(self.root, exist_ok=True)
@@ -108,24 +129,30 @@ class Dovecot:
         if os.path.exists(self.log):
             os.remove(self.log)  # tests read it: only this run's lines
         self.port = free_port()
+        self.imap_port = free_port()
         if self.ssl_paths:
             ssl = "yes"
             ssl_files = "ssl_cert = <%s\nssl_key = <%s\nssl_dh = </usr/share/dovecot/dh.pem" % self.ssl_paths
             tls_listener = "  inet_listener pop3s {\n    address = %s\n    port = 995\n    ssl = yes\n  }" % (
                 self.tls_address)
+            imaps_listener = tls_listener.replace("pop3s", "imaps").replace("995", "993")
         else:
-            ssl, ssl_files, tls_listener = "no", "", ""
+            ssl, ssl_files, tls_listener, imaps_listener = "no", "", "", ""
         with open(self.config, "w") as f:
             f.write(_CONFIG.format(name=self.name, root=self.root, ssl=ssl, ssl_files=ssl_files, port=self.port,
-                                   tls_listener=tls_listener))
+                                   tls_listener=tls_listener, imap_port=self.imap_port,
+                                   imaps_listener=imaps_listener,
+                                   trash_auto="    auto = create" if self.ssl_paths else ""))
 
     def start(self):
         self.stop()
         subprocess.run(["dovecot", "-c", self.config], check=True, stdin=subprocess.DEVNULL,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         wait_for_greeting("127.0.0.1", self.port)
+        wait_for_port("127.0.0.1", self.imap_port)
         if self.ssl_paths:
             wait_for_port(self.tls_address, 995)
+            wait_for_port(self.tls_address, 993)
 
     def master_pid(self):
         try:

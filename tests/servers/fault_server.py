@@ -9,6 +9,8 @@ Every session is logged to LOGS/<scenario>.log, one line per event ("S3 C USER f
 violation, "S3 sent RETR 5120" once a whole multi-line answer is out, "S3 deleted <uid>"), so that
 tests can see what the client sent and read.
 
+The IMAP scenarios (imap_faults.py) listen beside the POP3 ones.
+
 Run by servers.py; writes PORTS (JSON: scenario -> [host, port]) once every listener is up.
 """
 
@@ -22,8 +24,10 @@ import ssl
 import threading
 import time
 
+from imap_faults import IMAP_SCENARIOS, ImapSession
+from line_session import STALL_SECONDS, Closed, LineSession
+
 USER, PASSWORD = "fault", "fault-secret"
-STALL_SECONDS = 120
 DRIP_SECONDS, DRIP_BYTES = 2, 45
 
 BASE = {"capa": ["TOP", "UIDL", "USER", "PIPELINING", "RESP-CODES", "AUTH-RESP-CODE"], "top": True, "uidl": True}
@@ -79,11 +83,7 @@ _session_numbers = itertools.count(1)
 _log_lock = threading.Lock()
 
 
-class Closed(Exception):
-    pass
-
-
-class Session:
+class Session(LineSession):
     def __init__(self, sock, name, behaviour, options):
         self.sock = sock
         self.name = name
@@ -94,47 +94,13 @@ class Session:
         self.logged_in = False
         self.messages = []  # (uid, path, data with CRLF)
         self.deleted = set()
+        self.trickle = self.b.get("trickle", False)
 
     # -- plumbing ---------------------------------------------------------------------------------
     def log(self, text):
         with _log_lock:
             with open(os.path.join(self.options.logs, self.name + ".log"), "a") as f:
                 f.write("S%d %s\n" % (self.number, text))
-
-    def send(self, data):
-        if isinstance(data, str):
-            data = data.encode("latin-1")
-        if self.b.get("trickle"):
-            for i in range(0, len(data), 3):
-                self.sock.sendall(data[i:i + 3])
-                time.sleep(0.0005)
-        else:
-            self.sock.sendall(data)
-
-    def reply(self, line):
-        self.send(line + "\r\n")
-
-    def read_line(self):
-        while b"\n" not in self.buffer:
-            chunk = self.sock.recv(65536)
-            if not chunk:
-                raise Closed()
-            self.buffer += chunk
-            if len(self.buffer) > 1 << 20:
-                raise Closed()
-        line, self.buffer = self.buffer.split(b"\n", 1)
-        return line.rstrip(b"\r").decode("latin-1")
-
-    def stall(self):
-        """Says nothing more until the client gives up (or STALL_SECONDS pass)."""
-        self.log("stall")
-        self.sock.settimeout(STALL_SECONDS)
-        try:
-            while self.sock.recv(65536):
-                pass
-        except OSError:
-            pass
-        raise Closed()
 
     def drip(self, sock, header):
         """Sends a record header and then its body one byte at a time, slowly, and gives up after
@@ -334,6 +300,29 @@ class Session:
         return True
 
 
+def run_imap(sock, name, behaviour, options):
+    number = next(_session_numbers)
+
+    def log(text):
+        with _log_lock:
+            with open(os.path.join(options.logs, name + ".log"), "a") as f:
+                f.write("S%d %s\n" % (number, text))
+
+    log("connected")
+    session = ImapSession(sock, name, behaviour, options, number, log)
+    try:
+        session.run()
+    except (Closed, OSError, ssl.SSLError, ValueError, IndexError) as error:
+        if not isinstance(error, Closed):
+            log("error " + type(error).__name__)
+    finally:
+        log("closed")
+        try:
+            session.sock.close()
+        except OSError:
+            pass
+
+
 def serve(listener, name, behaviour, options):
     while True:
         try:
@@ -341,6 +330,9 @@ def serve(listener, name, behaviour, options):
         except OSError:
             return
         sock.settimeout(STALL_SECONDS + 60)
+        if name in IMAP_SCENARIOS:
+            threading.Thread(target=run_imap, args=(sock, name, behaviour, options), daemon=True).start()
+            continue
         session = Session(sock, name, behaviour, options)
         threading.Thread(target=session.run, daemon=True).start()
 
@@ -386,6 +378,7 @@ def main():
     parser.add_argument("--crl-port", required=True, type=int)
     options = parser.parse_args()
     OPTIONS = options
+    options.user, options.password = USER, PASSWORD
     with open(options.certs) as f:
         certs = json.load(f)
     options.contexts = {}
@@ -398,12 +391,12 @@ def main():
     serve_crl(options.crl, options.crl_port)
     ports = {}
     threads = []
-    for name, behaviour in SCENARIOS.items():
+    for name, behaviour in list(SCENARIOS.items()) + list(IMAP_SCENARIOS.items()):
         os.makedirs(os.path.join(options.mail, name), exist_ok=True)
         listener = socket.socket()
         listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
         if "implicit_tls" in behaviour:
-            address = (addresses.pop(0), 995)
+            address = (addresses.pop(0), 993 if name in IMAP_SCENARIOS else 995)
         else:
             address = ("127.0.0.1", 0)
         listener.bind(address)

@@ -10,6 +10,7 @@ See README.md for the keys of servers.env and how tests change mailboxes."""
 import json
 import os
 import random
+import shutil
 import socket
 import subprocess
 import sys
@@ -21,9 +22,11 @@ import certificates  # noqa: E402
 import dovecot_fixture  # noqa: E402
 import mailboxes  # noqa: E402
 from fault_server import PASSWORD as FAULT_PASSWORD, SCENARIOS, USER as FAULT_USER  # noqa: E402
+from imap_faults import IMAP_SCENARIOS, trash_folder  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-FAULT_TLS = [name for name, b in SCENARIOS.items() if "implicit_tls" in b]
+ALL_SCENARIOS = dict(SCENARIOS, **IMAP_SCENARIOS)
+FAULT_TLS = [name for name, b in ALL_SCENARIOS.items() if "implicit_tls" in b]
 
 
 def free_port():
@@ -32,25 +35,27 @@ def free_port():
         return s.getsockname()[1]
 
 
-def port_995_free(address):
-    with socket.socket() as s:
-        try:
-            s.bind((address, 995))
-            return True
-        except OSError:
-            return False
+def tls_ports_free(address):
+    for port in (993, 995):
+        with socket.socket() as s:
+            try:
+                s.bind((address, port))
+            except OSError:
+                return False
+    return True
 
 
 def pick_tls_addresses(count):
-    """Loopback addresses (127.0.0.0/8 is all loopback) on which port 995 is free: the library uses
-    implicit TLS on port 995 only, and several build trees may run their servers at once."""
+    """Loopback addresses (127.0.0.0/8 is all loopback) on which ports 993 and 995 are free: the
+    library uses implicit TLS on those ports only (without a scheme in the host), and several build
+    trees may run their servers at once."""
     rng = random.Random()
     for _ in range(200):
         base = "127.%d.%d." % (rng.randint(1, 254), rng.randint(1, 254))
         addresses = [base + str(10 + i) for i in range(count)]
-        if all(port_995_free(a) for a in addresses):
+        if all(tls_ports_free(a) for a in addresses):
             return addresses
-    raise RuntimeError("no loopback address with port 995 free")
+    raise RuntimeError("no loopback address with ports 993 and 995 free")
 
 
 def stop(root):
@@ -70,11 +75,13 @@ def stop(root):
 
 def fill_fault_mailboxes(folder):
     messages = mailboxes.plain_set()
-    for name in SCENARIOS:
+    for name in ALL_SCENARIOS:
         scenario = os.path.join(folder, name)
         os.makedirs(scenario, exist_ok=True)
         for old in os.listdir(scenario):
             os.remove(os.path.join(scenario, old))
+        if name in IMAP_SCENARIOS:
+            shutil.rmtree(trash_folder(folder, name), ignore_errors=True)
         batch = list(messages)
         if name == "no-top":
             # A body far longer than a header fetch should read: the check must not download it.
@@ -139,6 +146,9 @@ def start(root):
         "dovecot_tls_host": tls_addresses[0],
         "dovecot_tls_port": 995,
         "dovecot_apop_port": apop.port,
+        "dovecot_imap_port": tls.imap_port,
+        "dovecot_imaps_port": 993,
+        "dovecot_plain_imap_port": apop.imap_port,
         "dovecot_log": tls.log,
         "dovecot_apop_log": apop.log,
         "mail_root": mail_root,
@@ -162,6 +172,16 @@ def start(root):
             f.write("%s=%s\n" % (key, value))
     os.rename(env + ".tmp", env)
     print("test servers ready: " + env)
+
+
+def read_env(path):
+    """The key=value pairs start() wrote."""
+    values = {}
+    with open(path) as f:
+        for line in f:
+            key, _, value = line.rstrip("\n").partition("=")
+            values[key] = value
+    return values
 
 
 def main():

@@ -20,7 +20,7 @@ namespace {
 struct Unplayable {
   const char* name;
   const char* file;      // written to the work folder unless null
-  const char* contents;  // what the file holds
+  std::string contents;  // what the file holds
 };
 
 // Each gets 0 and plays nothing.
@@ -34,11 +34,12 @@ TEST(Contract, UnplayableFilesGetNoHandle) {
       {"text", "notes.txt", "not a sound at all\r\n"},
       {"text named .wav", "text.wav", "not a sound at all\r\n"},
       {"text named .mp3", "text.mp3", "not a sound at all, only text that goes on for a while\r\n"},
-      {"RIFF header without chunks", "truncated.wav", nullptr},
+      {"RIFF header without chunks", "truncated.wav", riffWithoutChunks},
+      {"wave data without a format", "formatless.wav", std::string("RIFF\x10\0\0\0WAVEdata\x04\0\0\0abcd", 24)},
   };
   for (const Unplayable& c : cases) {
     const std::string path = ScratchFile(c.file);
-    ASSERT_TRUE(WriteBytes(path, c.contents ? std::string(c.contents) : riffWithoutChunks));
+    ASSERT_TRUE(WriteBytes(path, c.contents));
     EXPECT_EQ(chimebox.Play(path, 0), 0) << c.name;
     EXPECT_EQ(chimebox.Play(path, 1), 0) << c.name;
   }
@@ -77,10 +78,56 @@ TEST(Contract, StaleAndUnknownHandlesAreIgnored) {
   EXPECT_TRUE(WaitFor([&] { return capture.CountStreamsEqualTo(loopPcm) >= passes + 2; }))
       << "the repeating sound stopped";
   chimebox.Stop(playing);
+  // Stopping returns before the player has acted on it: the sound goes quiet soon after.
+  EXPECT_TRUE(WaitFor([&] { return StaysSame([&] { return capture.StreamCount(); }); }));
   const size_t streams = capture.StreamCount();
-  EXPECT_TRUE(StaysSame([&] { return capture.StreamCount(); }));
   chimebox.Stop(playing);
+  EXPECT_TRUE(StaysSame([&] { return capture.StreamCount(); }));
   EXPECT_EQ(capture.StreamCount(), streams);
+}
+
+// Holds the player thread inside its own message retrieval until `gRelease` is set.
+HANDLE gHeld = nullptr;
+HANDLE gRelease = nullptr;
+LRESULT CALLBACK HoldThePlayer(int code, WPARAM wParam, LPARAM lParam) {
+  SetEvent(gHeld);
+  WaitForSingleObject(gRelease, INFINITE);
+  return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+// PlaySound and StopSound never wait for the player thread (the caller may be the dock's user-interface
+// thread): with the player held up, both return, the new sound gets its handle, and both take effect,
+// in order, once the player goes on.
+TEST(Contract, CallersNeverWaitForABusyPlayer) {
+  ChimeboxModule chimebox(Paths().library);
+  AlsaCapture capture;
+  const std::string loopWav = ScratchFile("held-loop.wav");
+  const std::string loopPcm = WriteWaveFile(loopWav, {22050, 1, 16}, 1500, 31);
+  const std::string onceWav = ScratchFile("held-once.wav");
+  const std::string oncePcm = WriteWaveFile(onceWav, {22050, 1, 16}, 1200, 32);
+  const int looping = chimebox.Play(loopWav, 1);
+  ASSERT_NE(looping, 0);
+  DWORD player = 0;
+  ASSERT_TRUE(WaitFor([&] { return (player = ThreadStartedIn(RangeOf(chimebox.Module()))) != 0; }));
+
+  gHeld = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  gRelease = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  HHOOK hook = SetWindowsHookExA(WH_GETMESSAGE, &HoldThePlayer, nullptr, player);
+  ASSERT_NE(hook, nullptr);
+  PostThreadMessageA(player, WM_NULL, 0, 0);
+  ASSERT_EQ(WaitForSingleObject(gHeld, 15000), WAIT_OBJECT_0) << "the player thread was not held";
+
+  const int once = chimebox.Play(onceWav, 0);
+  chimebox.Stop(looping);
+  UnhookWindowsHookEx(hook);
+  SetEvent(gRelease);
+  EXPECT_NE(once, 0) << "PlaySound gave up waiting for the player";
+  EXPECT_TRUE(WaitFor([&] { return capture.CountStreamsEqualTo(oncePcm) == 1; })) << "the new sound played";
+  EXPECT_TRUE(WaitFor([&] {
+    return StaysSame([&] { return static_cast<size_t>(capture.CountStreamsEqualTo(loopPcm)); });
+  })) << "the repeating sound stopped";
+  CloseHandle(gHeld);
+  CloseHandle(gRelease);
 }
 
 // Several threads play and stop at once; every handle is its own and every sound is released (the
@@ -101,7 +148,9 @@ TEST(Contract, ConcurrentCallersEachGetTheirOwnSound) {
         handles[t].push_back(handle);
         if (round % 3 != 2) chimebox->Stop(handle);
       }
-      // The sounds left playing (repeating ones among them) are stopped at the end.
+      // The sounds left playing (repeating ones among them) are stopped at the end, once something was
+      // heard (plays start on the player thread after Play has returned).
+      WaitFor([&] { return capture.StreamCount() > 0; });
       for (int handle : handles[t]) chimebox->Stop(handle);
     });
   }
@@ -146,7 +195,8 @@ TEST(Contract, TwoLoadedCopiesAreIndependent) {
   })) << "a copy stopped the other's sound";
 
   first.Stop(a);
-  EXPECT_TRUE(StaysSame([&] { return static_cast<size_t>(capture.CountStreamsEqualTo(pcmA)); }));
+  EXPECT_TRUE(
+      WaitFor([&] { return StaysSame([&] { return static_cast<size_t>(capture.CountStreamsEqualTo(pcmA)); }); }));
   const int stillB = capture.CountStreamsEqualTo(pcmB);
   EXPECT_TRUE(WaitFor([&] { return capture.CountStreamsEqualTo(pcmB) >= stillB + 2; }));
   twin.Stop(b);

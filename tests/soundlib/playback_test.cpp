@@ -52,8 +52,10 @@ TEST(Playback, RepeatPlaysPassesUntilStopped) {
   ASSERT_NE(handle, 0);
   ASSERT_TRUE(WaitFor([&] { return capture.CountStreamsEqualTo(pcm) >= 3; })) << capture.StreamCount() << " streams";
   chimebox.Stop(handle);
+  // Stop returns before the player has acted on it: the passes end soon after, and for good.
+  EXPECT_TRUE(WaitFor([&] { return StaysSame([&] { return capture.StreamCount(); }); }));
   const size_t streams = capture.StreamCount();
-  EXPECT_TRUE(StaysSame([&] { return capture.StreamCount(); }));
+  EXPECT_TRUE(StaysSame([&] { return capture.StreamCount(); }, 1500));
   EXPECT_EQ(capture.StreamCount(), streams);
 }
 

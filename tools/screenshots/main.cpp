@@ -13,7 +13,7 @@ namespace {
 
 std::vector<Scene> AllScenes() {
   std::vector<Scene> scenes;
-  for (auto group : {&MenuAndPreviewerScenes})
+  for (auto group : {&MenuAndPreviewerScenes, &ConfigDialogScenes})
     for (Scene& scene : group()) scenes.push_back(std::move(scene));
   return scenes;
 }

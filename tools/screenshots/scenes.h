@@ -29,6 +29,7 @@ struct Scene {
 
 // The scenes of each part of the interface; main.cpp lists every group.
 std::vector<Scene> MenuAndPreviewerScenes();
+std::vector<Scene> ConfigDialogScenes();
 
 // The smallest rectangle that holds the windows, widened by `margin` on each side.
 RECT AreaAround(const std::vector<HWND>& windows, int margin = 12);

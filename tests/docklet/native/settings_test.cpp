@@ -201,6 +201,20 @@ TEST(Settings, AccountsWithMissingKeys) {
   }
 }
 
+// A damaged or hand-edited count reads as many accounts as the bound allows, with their own keys.
+TEST(Settings, AccountsCountIsBounded) {
+  MemoryStore store;
+  ReversingProtector protector;
+  store.values["MailName256"] = "last one read";
+  store.values["MailName257"] = "beyond the bound";
+  for (const char* count : {"257", "20000", "2147483647"}) {
+    store.values["AccountsCount"] = count;
+    const Loaded loaded = Read(store, protector);
+    ASSERT_EQ(loaded.accounts.size(), static_cast<size_t>(kMaxAccounts)) << count;
+    EXPECT_STREQ(loaded.accounts.back().name, "last one read") << count;
+  }
+}
+
 TEST(Settings, EveryKeyWrittenInOrderAndReadBackEqual) {
   Loaded original;
   DockletSettings& s = original.settings;
@@ -294,6 +308,11 @@ TEST(Settings, EveryKeyWrittenInOrderAndReadBackEqual) {
   Loaded back = Read(store, protector);
   EXPECT_EQ(back.settings, original.settings);
   EXPECT_EQ(back.labels, original.labels);
+  // Read accounts also remember the protected form the file held, to keep if protection fails later.
+  for (size_t i = 0; i < back.accounts.size(); ++i) {
+    EXPECT_EQ(back.accounts[i].storedPassword, store.values["MailPSW" + std::to_string(i + 1)]);
+    back.accounts[i].storedPassword.clear();
+  }
   EXPECT_EQ(back.accounts, original.accounts);
 }
 
@@ -336,6 +355,37 @@ TEST(Settings, PasswordsAreStoredProtectedAndOlderShiftedOnesStillRead) {
   WriteSettings(store, protector, state.settings, state.labels, accounts);
   protector.fail = true;
   EXPECT_STREQ(Read(store, protector).accounts[0].password, "");
+}
+
+// When protection fails at a save, each account keeps the protected form the file held for it, even
+// after the accounts moved; a password never goes out readable, and an older shifted form is not kept.
+TEST(Settings, WhenProtectionFailsTheFileKeepsEachAccountsProtectedPassword) {
+  MemoryStore store;
+  ReversingProtector protector;
+  Loaded state;
+  WriteSettings(store, protector, state.settings, state.labels,
+                {Account(1, "A", "a", "ua", "secret-a", 110), Account(2, "B", "b", "ub", "secret-b", 110)});
+  const std::string protectedB = store.values["MailPSW2"];
+  store.values["AccountsCount"] = "3";
+  store.values["MailName3"] = "Old";
+  store.values["MailPSW3"] = ShiftPassword("secret-old", kPasswordShift);
+  Loaded loaded = Read(store, protector);
+  ASSERT_EQ(loaded.accounts.size(), 3u);
+
+  // The first account is deleted, a new one added; then protection fails.
+  loaded.accounts.erase(loaded.accounts.begin());
+  loaded.accounts.push_back(Account(9, "New", "n", "un", "secret-new", 110));
+  protector.fail = true;
+  WriteSettings(store, protector, loaded.settings, loaded.labels, loaded.accounts);
+  EXPECT_EQ(store.values["MailPSW1"], protectedB) << "B's protected password, now under its new number";
+  EXPECT_EQ(store.values["MailPSW2"], "") << "the shifted form is as good as readable: not written again";
+  EXPECT_EQ(store.values["MailPSW3"], "") << "nothing was ever protected for the new account";
+  for (const auto& [key, value] : store.values) EXPECT_EQ(value.find("secret"), std::string::npos) << key;
+  for (const auto& [key, value] : store.values)
+    EXPECT_EQ(value.find(ShiftPassword("secret", kPasswordShift)), std::string::npos) << key;
+
+  protector.fail = false;
+  EXPECT_STREQ(Read(store, protector).accounts[0].password, "secret-b");
 }
 
 TEST(Accounts, TotalIsTheWrappingSumOfTheCounts) {

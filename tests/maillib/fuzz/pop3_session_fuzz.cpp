@@ -11,26 +11,10 @@
 #include <vector>
 
 #include "caller_buffers.h"
+#include "fuzz_connections.h"
 #include "mail_client.h"
 #include "memory_stream.h"
 #include "reply_parsing.h"
-
-namespace {
-
-std::vector<std::string> SplitConnections(std::string_view data) {
-  std::vector<std::string> scripts;
-  const std::string_view separator = "\n~~\n";
-  while (scripts.size() < 5) {
-    std::size_t at = data.find(separator);
-    if (at == std::string_view::npos) break;
-    scripts.emplace_back(data.substr(0, at));
-    data.remove_prefix(at + separator.size());
-  }
-  scripts.emplace_back(data);
-  return scripts;
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 2) return 0;
@@ -38,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::vector<std::size_t>& chunks = chunkPatterns[data[0] % 6];
   const std::size_t budget = static_cast<std::size_t>(data[1]) * 64;
   std::string_view rest(reinterpret_cast<const char*>(data) + 2, size - 2);
-  std::vector<std::string> scripts = SplitConnections(rest);
+  std::vector<std::string> scripts = maillib_test::SplitConnections(rest);
 
   // One connection per script, in order, shared by the three calls.
   maillib_test::MemoryConnector connector(scripts, chunks);

@@ -14,124 +14,14 @@
 #include <thread>
 #include <vector>
 
-#include "mail_library_api.h"
+#include "mail_library.h"
 #include "server_logs.h"
 #include "test_servers.h"
-#include "win_resources.h"
 
 namespace {
 
-struct Account {
-  std::string host;
-  std::string user;
-  std::string password;
-  int port;
-};
-
-class MailLibrary {
- public:
-  MailLibrary() : module_(LoadLibraryA(MAIL_LIBRARY_PATH)) {
-    if (!module_) return;
-    check_ = reinterpret_cast<mail_library_api::CheckMailFn>(GetProcAddress(module_.get(), "CheckMail"));
-    get_ = reinterpret_cast<mail_library_api::GetMailFn>(GetProcAddress(module_.get(), "GetMail"));
-    delete_ = reinterpret_cast<mail_library_api::DeleteMailFn>(GetProcAddress(module_.get(), "DeleteMail"));
-    checkIds_ = reinterpret_cast<mail_library_api::CheckMailIdsFn>(GetProcAddress(module_.get(), "CheckMailIds"));
-    getById_ = reinterpret_cast<mail_library_api::GetMailByIdFn>(GetProcAddress(module_.get(), "GetMailById"));
-    deleteById_ = reinterpret_cast<mail_library_api::DeleteMailByIdFn>(GetProcAddress(module_.get(), "DeleteMailById"));
-  }
-  bool Loaded() const { return check_ && get_ && delete_ && checkIds_ && getById_ && deleteById_; }
-
-  struct Check {
-    int count = 0;
-    std::vector<std::string> lines;
-    std::vector<char> buffer;
-  };
-  Check CheckMail(const Account& a, int size = mail_library_api::kListBufferSize) const {
-    Check result;
-    result.buffer.assign(static_cast<std::size_t>(size) + 16, '\x7f');
-    result.count = check_(a.host.c_str(), a.user.c_str(), a.password.c_str(), a.port, result.buffer.data(), size);
-    EXPECT_EQ(std::string(result.buffer.data() + size, 16), std::string(16, '\x7f')) << "wrote past the buffer";
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < static_cast<std::size_t>(size); ++i) {
-      if (result.buffer[i] != '\0') continue;
-      if (i > start) result.lines.emplace_back(result.buffer.data() + start, i - start);
-      start = i + 1;
-    }
-    return result;
-  }
-  // The reason line of a failed check ("" when it did not fail).
-  std::string Failure(const Account& a) const {
-    Check result = CheckMail(a);
-    if (result.count != -1) return "count " + std::to_string(result.count);
-    return result.lines.empty() ? "(no reason given)" : result.lines[0];
-  }
-  int GetMail(const Account& a, int number, std::string& text, int size = mail_library_api::kTextBufferSize) const {
-    std::vector<char> buffer(static_cast<std::size_t>(size) + 16, '\x7f');
-    buffer[0] = '\0';
-    int result = get_(a.host.c_str(), a.user.c_str(), a.password.c_str(), a.port, number, buffer.data(), size);
-    EXPECT_EQ(std::string(buffer.data() + size, 16), std::string(16, '\x7f')) << "wrote past the buffer";
-    text.assign(buffer.data(), strnlen(buffer.data(), static_cast<std::size_t>(size)));
-    return result;
-  }
-  int DeleteMail(const Account& a, int number) const {
-    return delete_(a.host.c_str(), a.user.c_str(), a.password.c_str(), a.port, number);
-  }
-
-  struct CheckIds {
-    int count = 0;
-    std::vector<std::string> lines;
-    std::vector<std::string> ids;  // one per line, "" for a line without identity
-  };
-  CheckIds CheckMailIds(const Account& a, int idsSize = mail_library_api::kIdBufferSize) const {
-    const int size = mail_library_api::kListBufferSize;
-    std::vector<char> lines(static_cast<std::size_t>(size) + 16, '\x7f');
-    std::vector<char> ids(static_cast<std::size_t>(idsSize) + 16, '\x7f');
-    CheckIds result;
-    result.count =
-        checkIds_(a.host.c_str(), a.user.c_str(), a.password.c_str(), a.port, lines.data(), size, ids.data(), idsSize);
-    EXPECT_EQ(std::string(lines.data() + size, 16), std::string(16, '\x7f')) << "wrote past the lines";
-    EXPECT_EQ(std::string(ids.data() + idsSize, 16), std::string(16, '\x7f')) << "wrote past the ids";
-    result.lines = Strings(lines.data(), size, result.count < 0 ? 1 : result.count);
-    result.ids = Strings(ids.data(), idsSize, static_cast<int>(result.lines.size()));
-    return result;
-  }
-  int GetMailById(const Account& a, const std::string& id, std::string& text) const {
-    std::vector<char> buffer(mail_library_api::kTextBufferSize, '\x7f');
-    int result = getById_(a.host.c_str(), a.user.c_str(), a.password.c_str(), a.port, id.c_str(), buffer.data(),
-                          static_cast<int>(buffer.size()));
-    text.assign(buffer.data(), strnlen(buffer.data(), buffer.size()));
-    return result;
-  }
-  int DeleteMailById(const Account& a, const std::string& id, std::string& reason) const {
-    std::vector<char> buffer(mail_library_api::kReasonBufferSize, '\x7f');
-    int result = deleteById_(a.host.c_str(), a.user.c_str(), a.password.c_str(), a.port, id.c_str(), buffer.data(),
-                             static_cast<int>(buffer.size()));
-    reason.assign(buffer.data(), strnlen(buffer.data(), buffer.size()));
-    return result;
-  }
-
- private:
-  win::UniqueModule module_;
-  mail_library_api::CheckMailFn check_ = nullptr;
-  mail_library_api::GetMailFn get_ = nullptr;
-  mail_library_api::DeleteMailFn delete_ = nullptr;
-  mail_library_api::CheckMailIdsFn checkIds_ = nullptr;
-  mail_library_api::GetMailByIdFn getById_ = nullptr;
-  mail_library_api::DeleteMailByIdFn deleteById_ = nullptr;
-
-  // The first `count` NUL-terminated strings of a buffer, empty ones included (the later ones when
-  // the buffer ends first).
-  static std::vector<std::string> Strings(const char* buffer, int size, int count) {
-    std::vector<std::string> strings;
-    const char* end = buffer + size;
-    for (const char* at = buffer; at < end && static_cast<int>(strings.size()) < count;) {
-      std::size_t length = strnlen(at, static_cast<std::size_t>(end - at));
-      strings.emplace_back(at, length);
-      at += length + 1;
-    }
-    return strings;
-  }
-};
+using maillib_test::Account;
+using maillib_test::MailLibrary;
 
 const std::vector<std::string> kPlainLines = {"Ann Lee - Lunch?", "Bob Stone - Quarterly report",
                                               "carol@example.org - (no subject)"};

@@ -1,6 +1,7 @@
 #include "gdiplus_census.h"
 
 #include <cstring>
+#include <utility>
 
 #include "gdiplus_flat.h"
 
@@ -76,6 +77,7 @@ const Redirect* Redirects(int& count) {
       CREATION(17, GdipClonePath, Path),
       CREATION(18, GdipCreateStringFormat, StringFormat),
       CREATION(19, GdipCloneStringFormat, StringFormat),
+      CREATION(28, GdipCreateFromHWND, Graphics),
       DELETION(20, GdipDisposeImage, Image),
       DELETION(21, GdipDeleteGraphics, Graphics),
       DELETION(22, GdipDeleteBrush, Brush),
@@ -89,10 +91,10 @@ const Redirect* Redirects(int& count) {
   return kRedirects;
 }
 
-// The executable's import address table entries for gdiplus.dll.
-void** ImportSlots(int& count) {
+// A module's import address table entries for gdiplus.dll.
+void** ImportSlots(HMODULE module, int& count) {
   count = 0;
-  auto* base = reinterpret_cast<BYTE*>(GetModuleHandleA(nullptr));
+  auto* base = reinterpret_cast<BYTE*>(module);
   auto* dos = reinterpret_cast<IMAGE_DOS_HEADER*>(base);
   auto* nt = reinterpret_cast<IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
   const IMAGE_DATA_DIRECTORY& directory = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
@@ -144,34 +146,39 @@ GdiPlusTally operator-(const GdiPlusTally& later, const GdiPlusTally& earlier) {
   return difference;
 }
 
-GdiPlusCensus::GdiPlusCensus() {
+GdiPlusCensus::GdiPlusCensus(std::vector<HMODULE> alsoCounted) : modules_(std::move(alsoCounted)) {
   for (int i = 0; i < kGdiPlusKinds; ++i) {
     gCreated[i] = 0;
     gDeleted[i] = 0;
   }
+  modules_.insert(modules_.begin(), GetModuleHandleA(nullptr));
   HMODULE gdiplus = GetModuleHandleA("gdiplus.dll");
-  int slotCount = 0;
-  void** slots = ImportSlots(slotCount);
+  if (!gdiplus) return;
   int redirectCount = 0;
   const Redirect* redirects = Redirects(redirectCount);
-  if (!gdiplus || !slots) return;
-  for (int r = 0; r < redirectCount; ++r) {
-    void* real = reinterpret_cast<void*>(GetProcAddress(gdiplus, redirects[r].name));
-    if (!real) continue;
-    *redirects[r].original = real;
-    for (int s = 0; s < slotCount; ++s)
-      if (slots[s] == real && Swap(&slots[s], redirects[r].counting)) ++redirected_;
+  for (int r = 0; r < redirectCount; ++r)
+    *redirects[r].original = reinterpret_cast<void*>(GetProcAddress(gdiplus, redirects[r].name));
+  for (HMODULE module : modules_) {
+    int slotCount = 0;
+    void** slots = ImportSlots(module, slotCount);
+    for (int r = 0; r < redirectCount; ++r) {
+      if (!*redirects[r].original) continue;
+      for (int s = 0; s < slotCount; ++s)
+        if (slots[s] == *redirects[r].original && Swap(&slots[s], redirects[r].counting)) ++redirected_;
+    }
   }
 }
 
 GdiPlusCensus::~GdiPlusCensus() {
-  int slotCount = 0;
-  void** slots = ImportSlots(slotCount);
   int redirectCount = 0;
   const Redirect* redirects = Redirects(redirectCount);
-  for (int r = 0; r < redirectCount; ++r)
-    for (int s = 0; s < slotCount; ++s)
-      if (slots[s] == redirects[r].counting) Swap(&slots[s], *redirects[r].original);
+  for (HMODULE module : modules_) {
+    int slotCount = 0;
+    void** slots = ImportSlots(module, slotCount);
+    for (int r = 0; r < redirectCount; ++r)
+      for (int s = 0; s < slotCount; ++s)
+        if (slots[s] == redirects[r].counting) Swap(&slots[s], *redirects[r].original);
+  }
 }
 
 GdiPlusTally GdiPlusCensus::Tally() const {

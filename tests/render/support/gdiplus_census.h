@@ -1,8 +1,12 @@
 // Counts the GDI+ objects this executable creates and deletes. While a census lives, the executable's
 // import entries for the GDI+ functions that create or delete an object point at counting versions
 // that call the real ones. Everything linked into the executable (the docklet code, the stand-in dock)
-// is counted; a DLL it loads is not.
+// is counted, and so is every module named to the census (the real postwren.dll, say); any other
+// DLL it loads is not.
 #pragma once
+#include <windows.h>
+
+#include <vector>
 
 namespace render_test {
 
@@ -24,8 +28,8 @@ GdiPlusTally operator-(const GdiPlusTally& later, const GdiPlusTally& earlier);
 
 class GdiPlusCensus {
  public:
-  // Redirects the imports; only one census may live at a time.
-  GdiPlusCensus();
+  // Redirects the imports of the executable and of `alsoCounted`; only one census may live at a time.
+  explicit GdiPlusCensus(std::vector<HMODULE> alsoCounted = {});
   // Puts the imports back.
   ~GdiPlusCensus();
   GdiPlusCensus(const GdiPlusCensus&) = delete;
@@ -37,6 +41,7 @@ class GdiPlusCensus {
   GdiPlusTally Tally() const;
 
  private:
+  std::vector<HMODULE> modules_;
   int redirected_ = 0;
 };
 

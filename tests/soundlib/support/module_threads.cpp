@@ -29,17 +29,33 @@ ModuleRange RangeOf(HMODULE module) {
   return range;
 }
 
-int ThreadsStartedIn(ModuleRange range) {
+namespace {
+
+// Calls `found` with the id of each thread of this process started in `range`.
+template <typename Found>
+bool ForThreadsStartedIn(ModuleRange range, Found found) {
   HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
-  if (snapshot == INVALID_HANDLE_VALUE) return -1;
+  if (snapshot == INVALID_HANDLE_VALUE) return false;
   THREADENTRY32 entry = {};
   entry.dwSize = sizeof entry;
-  int count = 0;
   for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry)) {
     if (entry.th32OwnerProcessID != GetCurrentProcessId()) continue;
     const uintptr_t start = StartAddressOf(entry.th32ThreadID);
-    if (start >= range.begin && start < range.end) ++count;
+    if (start >= range.begin && start < range.end) found(entry.th32ThreadID);
   }
   CloseHandle(snapshot);
-  return count;
+  return true;
+}
+
+}  // namespace
+
+int ThreadsStartedIn(ModuleRange range) {
+  int count = 0;
+  return ForThreadsStartedIn(range, [&](DWORD) { ++count; }) ? count : -1;
+}
+
+DWORD ThreadStartedIn(ModuleRange range) {
+  DWORD thread = 0;
+  ForThreadsStartedIn(range, [&](DWORD id) { thread = id; });
+  return thread;
 }

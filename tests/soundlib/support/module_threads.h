@@ -13,3 +13,5 @@ struct ModuleRange {
 ModuleRange RangeOf(HMODULE module);
 // Threads of this process whose start routine lies in `range`.
 int ThreadsStartedIn(ModuleRange range);
+// The id of one such thread, or 0 when there is none.
+DWORD ThreadStartedIn(ModuleRange range);

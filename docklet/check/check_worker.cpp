@@ -1,0 +1,36 @@
+#include "check_worker.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "guarded.h"
+
+namespace {
+
+void AskEach(CheckExchange& exchange, const MailCall& check, const Announce& announce, int32_t linesSize,
+             int32_t idsSize) {
+  std::vector<char> lines(static_cast<std::size_t>(linesSize > 0 ? linesSize : 1));
+  std::vector<char> ids(static_cast<std::size_t>(idsSize > 0 ? idsSize : 0));
+  for (const AccountQuery& query : exchange.Queries()) {
+    if (exchange.Abandoned()) break;
+    std::fill(lines.begin(), lines.end(), '\0');
+    std::fill(ids.begin(), ids.end(), '\0');
+    const int32_t result =
+        check(query, lines.data(), static_cast<int32_t>(lines.size()), ids.data(), static_cast<int32_t>(ids.size()));
+    lines.back() = '\0';
+    if (!ids.empty()) ids.back() = '\0';
+    exchange.PostAnswer({query.accountId, result, lines, ids});
+    if (!exchange.Abandoned() && !announce()) break;
+  }
+}
+
+}  // namespace
+
+void RunChecks(CheckExchange& exchange, const MailCall& check, const Announce& announce, int32_t linesSize,
+               int32_t idsSize) {
+  // No exception may leave the worker's thread, where it would end the dock's process: a check that
+  // throws (out of memory, say) ends as it stands, its unasked accounts failed.
+  Guarded("check worker", [&] { AskEach(exchange, check, announce, linesSize, idsSize); });
+  exchange.PostFinished();
+  if (!exchange.Abandoned()) announce();
+}

@@ -1,0 +1,277 @@
+#include "imap_session.h"
+
+#include "base64.h"
+#include "message_text.h"
+
+namespace imap {
+namespace {
+
+using pop3::Failure;
+
+// A BYE: the server is about to close the connection.
+Failure ByeFailure(const Response& response, bool greeting) {
+  if (response.code == "UNAVAILABLE" || response.code == "LIMIT") return Failure::kServerBusy;
+  if (response.code == "INUSE") return Failure::kMailboxInUse;
+  return greeting ? Failure::kServerBusy : Failure::kConnectionLost;
+}
+
+}  // namespace
+
+Failure LoginFailure(const Status& status) {
+  const std::string& code = status.code;
+  if (code == "UNAVAILABLE" || code == "LIMIT") return Failure::kServerBusy;
+  if (code == "INUSE") return Failure::kMailboxInUse;
+  if (code == "PRIVACYREQUIRED") return Failure::kLoginDisabled;
+  if (code == "SERVERBUG") return Failure::kServerError;
+  if (status.word == "BAD") return Failure::kCommandRefused;
+  return Failure::kLoginRejected;  // AUTHENTICATIONFAILED, AUTHORIZATIONFAILED, EXPIRED or no code
+}
+
+Session::Session(std::unique_ptr<pop3::Stream> stream, const pop3::Deadline& deadline)
+    : stream_(std::move(stream)), lines_(*stream_, deadline), reader_(lines_) {}
+
+Failure Session::Open(pop3::Connector& connector, const pop3::Account& account, bool implicitTls,
+                      const pop3::Deadline& deadline, pop3::TlsHistory* history, std::unique_ptr<Session>& session,
+                      const std::vector<CommandText>& first, std::vector<std::string>* firstTags) {
+  std::vector<std::string> ignoredTags;
+  std::vector<std::string>& tags = firstTags ? *firstTags : ignoredTags;
+  tags.clear();
+  session.reset();
+  if (Failure failure = pop3::CheckSettings(account); failure != Failure::kNone) return failure;
+  std::unique_ptr<pop3::Stream> stream;
+  if (Failure failure = connector.Connect(account.host, account.port, implicitTls, deadline, stream);
+      failure != Failure::kNone) {
+    return failure;
+  }
+  std::unique_ptr<Session> opened(new Session(std::move(stream), deadline));
+  opened->secure_ = implicitTls;
+
+  Response greeting;
+  if (Failure failure = opened->reader_.Read(opened->bytes_); failure != Failure::kNone) return failure;
+  if (!ParseResponse(opened->bytes_, greeting) || greeting.kind != Response::Kind::kUntagged) {
+    return Failure::kProtocolError;
+  }
+  if (greeting.word == "BYE") return ByeFailure(greeting, true);
+  if (greeting.word != "OK" && greeting.word != "PREAUTH") return Failure::kProtocolError;
+  if (greeting.code == "CAPABILITY") opened->capabilities_ = ParseCapabilities(greeting.codeArgument);
+  if (!opened->capabilities_.known) {
+    if (Failure failure = opened->AskCapabilities(); failure != Failure::kNone) return failure;
+  }
+  if (greeting.word == "OK") {
+    if (!opened->secure_ && opened->capabilities_.startTls) {
+      if (Failure failure = opened->UpgradeWithStartTls(); failure != Failure::kNone) return failure;
+    }
+    if (history) {
+      const std::string key = pop3::TlsHistoryKey(account.host, account.port, account.user);
+      if (opened->secure_) {
+        history->RememberSecured(key);
+      } else if (history->SecuredBefore(key)) {
+        return opened->Fail(Failure::kTlsNoLongerOffered);
+      }
+    }
+    if (Failure failure = opened->LogIn(account, first, tags); failure != Failure::kNone) return failure;
+  }
+  // Behind the login where that allowed it, else now.
+  if (tags.empty()) {
+    if (Failure failure = opened->SendAll(first, tags); failure != Failure::kNone) return failure;
+  }
+  session = std::move(opened);
+  return Failure::kNone;
+}
+
+Failure Session::Fail(Failure failure) {
+  if (failure != Failure::kNone) usable_ = false;
+  return failure;
+}
+
+Failure Session::Write(std::string_view bytes) {
+  if (!usable_) return Failure::kInternal;
+  return Fail(stream_->Write(bytes));
+}
+
+Failure Session::ReadResponse(Response& response) {
+  if (!usable_) return Failure::kInternal;
+  if (Failure failure = reader_.Read(bytes_); failure != Failure::kNone) return Fail(failure);
+  if (!ParseResponse(bytes_, response)) return Fail(Failure::kProtocolError);
+  if (response.kind != Response::Kind::kUntagged) return Failure::kNone;
+  if (response.word == "BYE") return Fail(ByeFailure(response, false));
+  // Servers may tell what they can do at any time; the last word counts.
+  if (response.word == "CAPABILITY") capabilities_ = ParseCapabilities(response.data);
+  if (response.code == "CAPABILITY") capabilities_ = ParseCapabilities(response.codeArgument);
+  return Failure::kNone;
+}
+
+Failure Session::AwaitContinuation(const std::string& tag, const UntaggedSink& sink, bool& answered) {
+  answered = false;
+  for (;;) {
+    Response response;
+    if (Failure failure = ReadResponse(response); failure != Failure::kNone) return failure;
+    if (response.kind == Response::Kind::kContinuation) return Failure::kNone;
+    if (response.kind == Response::Kind::kUntagged) {
+      if (sink) sink(response);
+      continue;
+    }
+    if (response.tag != tag) return Fail(Failure::kProtocolError);  // only one command is ever open here
+    answered_[tag] = Status{response.word, response.code, response.codeArgument, response.text};
+    answered = true;
+    return Failure::kNone;
+  }
+}
+
+Failure Session::Send(const CommandText& command, std::string& tag, const UntaggedSink& sink) {
+  tag = "P" + std::to_string(nextTag_++);
+  const std::vector<std::string>& parts = command.Parts();
+  std::string pending = tag + " " + parts[0];
+  for (std::size_t i = 1; i + 1 < parts.size(); i += 2) {
+    pending += "\r\n";
+    if (Failure failure = Write(pending); failure != Failure::kNone) return failure;
+    bool answered = false;
+    if (Failure failure = AwaitContinuation(tag, sink, answered); failure != Failure::kNone) return failure;
+    if (answered) return Failure::kNone;
+    pending = parts[i] + parts[i + 1];
+  }
+  pending += "\r\n";
+  return Write(pending);
+}
+
+bool Session::TakeAnswer(const std::string& tag, Status& status) {
+  auto early = answered_.find(tag);
+  if (early == answered_.end()) return false;
+  status = early->second;
+  answered_.erase(early);
+  return true;
+}
+
+Failure Session::Await(const std::string& tag, const UntaggedSink& sink, Status& status) {
+  for (;;) {
+    if (TakeAnswer(tag, status)) return Failure::kNone;
+    Response response;
+    if (Failure failure = ReadResponse(response); failure != Failure::kNone) return failure;
+    switch (response.kind) {
+      case Response::Kind::kContinuation:
+        return Fail(Failure::kProtocolError);  // nothing of ours is waiting for one
+      case Response::Kind::kUntagged:
+        if (sink) sink(response);
+        break;
+      case Response::Kind::kTagged: {
+        Status answer{response.word, response.code, response.codeArgument, response.text};
+        if (response.tag == tag) {
+          status = answer;
+          return Failure::kNone;
+        }
+        // Another command of ours still open (sent, not yet awaited) may finish first.
+        if (response.tag.size() < 2 || response.tag[0] != 'P' || answered_.size() > 64) {
+          return Fail(Failure::kProtocolError);
+        }
+        std::uint32_t number = 0;
+        if (!ParseNumber(response.tag.substr(1), number) || number >= nextTag_) return Fail(Failure::kProtocolError);
+        answered_[response.tag] = answer;
+        break;
+      }
+    }
+  }
+}
+
+Failure Session::Run(const CommandText& command, const UntaggedSink& sink, Status& status) {
+  std::string tag;
+  if (Failure failure = Send(command, tag, sink); failure != Failure::kNone) return failure;
+  return Await(tag, sink, status);
+}
+
+void Session::LogoutWithoutWaiting() {
+  if (usable_) {
+    std::string tag = "P" + std::to_string(nextTag_++);
+    Write(tag + " LOGOUT\r\n");
+  }
+  usable_ = false;
+}
+
+Failure Session::AskCapabilities() {
+  capabilities_ = Capabilities{};
+  Status status;
+  if (Failure failure = Run(CommandText("CAPABILITY"), {}, status); failure != Failure::kNone) return failure;
+  if (!status.Ok() || !capabilities_.known) return Fail(Failure::kProtocolError);
+  return Failure::kNone;
+}
+
+Failure Session::UpgradeWithStartTls() {
+  Status status;
+  if (Failure failure = Run(CommandText("STARTTLS"), {}, status); failure != Failure::kNone) return failure;
+  if (!status.Ok()) return Fail(Failure::kStartTlsRefused);
+  // Bytes after the OK came in the clear; reading them as if TLS had carried them would let anyone
+  // on the path answer for the server.
+  if (lines_.HasBufferedBytes()) return Fail(Failure::kProtocolError);
+  if (Failure failure = stream_->StartTls(); failure != Failure::kNone) return Fail(failure);
+  secure_ = true;
+  // What was advertised before TLS may have been forged, so ask again.
+  return AskCapabilities();
+}
+
+Failure Session::SendAll(const std::vector<CommandText>& commands, std::vector<std::string>& tags) {
+  for (const CommandText& command : commands) {
+    tags.emplace_back();
+    if (Failure failure = Send(command, tags.back()); failure != Failure::kNone) return failure;
+  }
+  return Failure::kNone;
+}
+
+Failure Session::AuthenticatePlain(const pop3::Account& account, const std::vector<CommandText>& first,
+                                   std::vector<std::string>& firstTags, Status& status) {
+  // SASL PLAIN is UTF-8 (RFC 4616); the account holds ANSI text. LOGIN has no charset, and servers
+  // compare those bytes as they are.
+  std::string response = base64::Encode(std::string("\0", 1) + mail_message::AnsiToUtf8(account.user) +
+                                        std::string("\0", 1) + mail_message::AnsiToUtf8(account.password));
+  CommandText command("AUTHENTICATE PLAIN");
+  if (capabilities_.saslIr) command.Add(" " + response);
+  std::string tag;
+  if (Failure failure = Send(command, tag); failure != Failure::kNone) return failure;
+  bool answered = false;
+  if (!capabilities_.saslIr) {
+    if (Failure failure = AwaitContinuation(tag, {}, answered); failure != Failure::kNone) return failure;
+    if (!answered) {
+      if (Failure failure = Write(response + "\r\n"); failure != Failure::kNone) return failure;
+    }
+  }
+  // PLAIN has no second challenge, so what follows the response is read as commands.
+  if (!answered) {
+    if (Failure failure = SendAll(first, firstTags); failure != Failure::kNone) return failure;
+  }
+  for (;;) {
+    if (TakeAnswer(tag, status)) return Failure::kNone;
+    bool done = false;
+    if (Failure failure = AwaitContinuation(tag, {}, done); failure != Failure::kNone) return failure;
+    if (!done) {
+      // A second challenge PLAIN does not have: cancel, which the server answers with BAD.
+      Write("*\r\n");
+      return Fail(Failure::kProtocolError);
+    }
+  }
+}
+
+Failure Session::LogIn(const pop3::Account& account, const std::vector<CommandText>& first,
+                       std::vector<std::string>& firstTags) {
+  Status status;
+  if (capabilities_.authPlain) {
+    if (Failure failure = AuthenticatePlain(account, first, firstTags, status); failure != Failure::kNone) {
+      return failure;
+    }
+  } else if (!capabilities_.loginDisabled) {
+    CommandText command("LOGIN ");
+    command.AddString(account.user).Add(" ").AddString(account.password);
+    std::string tag;
+    if (Failure failure = Send(command, tag); failure != Failure::kNone) return failure;
+    if (Failure failure = SendAll(first, firstTags); failure != Failure::kNone) return failure;
+    if (Failure failure = Await(tag, {}, status); failure != Failure::kNone) return failure;
+  } else {
+    return Fail(Failure::kLoginDisabled);
+  }
+  if (!status.Ok()) return Fail(LoginFailure(status));
+  // The capabilities after login may differ (MOVE, UIDPLUS ...); most servers send them with the OK.
+  if (status.code == "CAPABILITY") {
+    capabilities_ = ParseCapabilities(status.codeArgument);
+    return Failure::kNone;
+  }
+  return AskCapabilities();
+}
+
+}  // namespace imap
