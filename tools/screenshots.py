@@ -37,7 +37,7 @@ def main():
     server.write_config(mail_root)
     server.start()
     settings = os.path.join(root, "dock.ini")
-    demo.write_settings(settings, server.port)
+    demo.write_settings(settings, {"pop3": server.port, "imap": server.imap_port})
     # What a user who has set everything up has: the configuration dialogs show it.
     with open(settings, "a", encoding="latin-1") as f:
         f.write("\r\n".join([
