@@ -34,7 +34,7 @@ void __stdcall OnGetInformation(char* name, char* author, int* version, char* no
   if (name) std::strcpy(name, kDockletName);
   if (author) std::strcpy(author, "The Postwren team");
   if (version) *version = kDockletVersion;
-  if (notes) std::strcpy(notes, "Watches POP3 mailboxes and shows how many e-mails wait.");
+  if (notes) std::strcpy(notes, "Watches POP3 and IMAP mailboxes and shows how many e-mails wait.");
 }
 
 void __stdcall OnSave(void* data, char* settingsFile, char* settingsSection, BOOL) {
