@@ -171,15 +171,22 @@ TEST_F(ImagesDialog, EveryPaintLoadsEachPreviewOnceAndDeletesEverythingItMade) {
   WaitForCheckEnd(slot);
   constexpr int kPaints = 20;
   Open(slot, Entry::kImages, [&](const Dialog& dialog) {
+    // A paint the dialog still owes from its opening would count too: have it done first.
+    UpdateWindow(dialog.Window());
     render_test::GdiPlusCensus census({module_->module});
     ASSERT_TRUE(census.Active());
     for (int i = 0; i < kPaints; ++i) SendMessageA(dialog.Window(), WM_PAINT, 0, 0);
     const render_test::GdiPlusTally tally = census.Tally();
     using render_test::GdiPlusKind;
-    EXPECT_EQ(tally.Created(GdiPlusKind::kImage), 2 * kPaints) << "each picture loaded once per paint";
-    EXPECT_EQ(tally.Deleted(GdiPlusKind::kImage), 2 * kPaints);
-    EXPECT_EQ(tally.Created(GdiPlusKind::kGraphics), 2 * kPaints);
-    EXPECT_EQ(tally.Deleted(GdiPlusKind::kGraphics), 2 * kPaints);
+    // The window manager may still slip in a paint of its own; a picture loaded twice per paint would
+    // show as twice the count.
+    const int images = tally.Created(GdiPlusKind::kImage);
+    EXPECT_GE(images, 2 * kPaints) << "each picture loaded once per paint";
+    EXPECT_LE(images, 2 * (kPaints + 2)) << "each picture loaded once per paint";
+    EXPECT_EQ(images % 2, 0) << "both pictures, every paint";
+    EXPECT_EQ(tally.Deleted(GdiPlusKind::kImage), images);
+    EXPECT_EQ(tally.Created(GdiPlusKind::kGraphics), images);
+    EXPECT_EQ(tally.Deleted(GdiPlusKind::kGraphics), images);
     EXPECT_EQ(tally.TotalCreated(), tally.TotalDeleted()) << "nothing left behind";
     dialog.Close();
   });
