@@ -14,32 +14,22 @@ import threading
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "servers"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "support"))
 import dovecot_fixture  # noqa: E402
+import docklet_settings  # noqa: E402
+from docklet_settings import windows_path  # noqa: E402
 import mailboxes  # noqa: E402
 
 # (name, user, password, protocol): the IMAP account names its protocol in the host, as the server's
 # IMAP port here is not 143.
 ACCOUNTS = [("Work", "ann", dovecot_fixture.USERS["ann"], "pop3"),
             ("Home", "scratch1", dovecot_fixture.SCRATCH_PASSWORD, "imap")]
-PASSWORD_SHIFT = 7  # the older stored form, which the docklet reads and replaces by a protected one
-
-
-def windows_path(path):
-    return "Z:" + os.path.abspath(path).replace("/", "\\")
-
-
-def shifted(password):
-    return "".join(chr((ord(c) + PASSWORD_SHIFT) % 256) for c in password)
 
 
 def write_settings(path, ports):
-    lines = ["[Docklet]", "AccountsCount=%d" % len(ACCOUNTS), "Attention=1"]
-    for n, (name, user, password, protocol) in enumerate(ACCOUNTS, start=1):
-        host = "imap://127.0.0.1" if protocol == "imap" else "127.0.0.1"
-        lines += ["MailName%d=%s" % (n, name), "MailServer%d=%s" % (n, host), "MailUsername%d=%s" % (n, user),
-                  "MailPSW%d=%s" % (n, shifted(password)), "MailPort%d=%d" % (n, ports[protocol])]
-    with open(path, "w", encoding="latin-1") as f:
-        f.write("\r\n".join(lines) + "\r\n")
+    accounts = [(name, "imap://127.0.0.1" if protocol == "imap" else "127.0.0.1", user, password, ports[protocol])
+                for name, user, password, protocol in ACCOUNTS]
+    docklet_settings.write_settings(path, accounts, ["Attention=1"])
 
 
 def keep_delivering(maildir, stop, every):

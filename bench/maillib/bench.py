@@ -15,18 +15,10 @@ sys.path.insert(0, os.path.join(HERE, "..", "..", "tests", "servers"))
 import mailboxes  # noqa: E402
 from delay_proxy import DelayProxy  # noqa: E402
 import one_per_round_trip  # noqa: E402
+from servers import read_env  # noqa: E402
 
 USER = "scratch12"
 COUNT = 1000
-
-
-def read_env(path):
-    values = {}
-    with open(path) as f:
-        for line in f:
-            key, _, value = line.rstrip("\n").partition("=")
-            values[key] = value
-    return values
 
 
 def bench_mailbox(count):
