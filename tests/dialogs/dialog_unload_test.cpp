@@ -9,12 +9,7 @@ namespace {
 
 class DialogUnload : public ConfigDialogTest {
  protected:
-  DockThreadAction destroyAndUnload_{[this] {
-    dock_->RemoveDocklet(slot_);
-    slot_ = nullptr;
-    dock_->UnloadModule(module_);
-    module_ = nullptr;
-  }};
+  DockThreadAction destroyAndUnload_{[this] { RemoveDockletAndUnloadModule(slot_); }};
   dockhost::DockletSlot* slot_ = nullptr;
 };
 

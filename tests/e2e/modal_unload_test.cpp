@@ -31,12 +31,7 @@ class ModalUnload : public MailboxDockFixture {
     EXPECT_EQ(dialog_driver::FindDialog("E-mail previewer"), nullptr);
   }
 
-  DockThreadAction destroyAndUnload_{[this] {
-    dock_->RemoveDocklet(slot_);
-    slot_ = nullptr;
-    dock_->UnloadModule(module_);
-    module_ = nullptr;
-  }};
+  DockThreadAction destroyAndUnload_{[this] { RemoveDockletAndUnloadModule(slot_); }};
   dockhost::DockletSlot* slot_ = nullptr;
 };
 

@@ -33,6 +33,14 @@ class DockFixture : public ::testing::Test {
     return dock_->PumpUntil([&] { return Labels(slot).size() >= count; }, timeout);
   }
   void Tick(dockhost::DockletSlot* slot, UINT_PTR timerId) { SendMessageA(slot->Window(), WM_TIMER, timerId, 0); }
+  // What the dock does when the user removes the docklet and it was the module's last one: destroys the
+  // instance and releases the module (both pointers end null).
+  void RemoveDockletAndUnloadModule(dockhost::DockletSlot*& slot) {
+    dock_->RemoveDocklet(slot);
+    slot = nullptr;
+    dock_->UnloadModule(module_);
+    module_ = nullptr;
+  }
 
  protected:
   std::unique_ptr<dockhost::StandInDock> dock_;
