@@ -174,8 +174,7 @@ Failure MailClient::Delete(const Account& account, std::uint32_t number) {
 }
 
 Failure MailClient::CommandOnIdentifiedMessage(const Account& account, std::string_view id, const char* verb,
-                                               const Deadline& deadline, std::unique_ptr<Session>& session,
-                                               StatusLine& status) {
+                                               const Deadline& deadline, std::unique_ptr<Session>& session) {
   MessageIdentity identity;
   if (!ParseIdentityText(id, identity)) return Failure::kNoIdentity;
   if (Failure failure = Session::Open(connector_, account, deadline, session, tlsHistory_); failure != Failure::kNone) {
@@ -184,30 +183,30 @@ Failure MailClient::CommandOnIdentifiedMessage(const Account& account, std::stri
   std::uint32_t number = 0;
   if (Failure failure = FindOnlyMessage(*session, identity, number); failure != Failure::kNone) return failure;
   // Numbers stay put within a session, so this is still that message.
-  return session->Command(verb + std::to_string(number), status);
+  StatusLine status;
+  if (Failure failure = session->Command(verb + std::to_string(number), status); failure != Failure::kNone) {
+    return failure;
+  }
+  return status.ok ? Failure::kNone : Failure::kCommandRefused;
 }
 
 Failure MailClient::FetchById(const Account& account, std::string_view id, FetchResult& result) {
   Deadline deadline(callBudget_);
   std::unique_ptr<Session> session;
-  StatusLine status;
-  if (Failure failure = CommandOnIdentifiedMessage(account, id, "RETR ", deadline, session, status);
+  if (Failure failure = CommandOnIdentifiedMessage(account, id, "RETR ", deadline, session);
       failure != Failure::kNone) {
     return failure;
   }
-  if (!status.ok) return Failure::kCommandRefused;
   return ReadRetrievedMessage(*session, result);
 }
 
 Failure MailClient::DeleteById(const Account& account, std::string_view id) {
   Deadline deadline(callBudget_);
   std::unique_ptr<Session> session;
-  StatusLine status;
-  if (Failure failure = CommandOnIdentifiedMessage(account, id, "DELE ", deadline, session, status);
+  if (Failure failure = CommandOnIdentifiedMessage(account, id, "DELE ", deadline, session);
       failure != Failure::kNone) {
     return failure;
   }
-  if (!status.ok) return Failure::kCommandRefused;
   // The server removes the message only when QUIT is confirmed.
   return session->Quit();
 }

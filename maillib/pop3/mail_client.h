@@ -65,9 +65,10 @@ class MailClient {
   Failure CommandOnListedMessage(const Account& account, const MessageIdentity& identity, std::uint32_t listedNumber,
                                  const char* verb, const Deadline& deadline, std::unique_ptr<Session>& session,
                                  StatusLine& status);
-  // Opens a session and sends `verb` with the current number of the only message named by `id`.
+  // Opens a session and sends `verb` with the current number of the only message named by `id`; a refusal
+  // of the command is kCommandRefused.
   Failure CommandOnIdentifiedMessage(const Account& account, std::string_view id, const char* verb,
-                                     const Deadline& deadline, std::unique_ptr<Session>& session, StatusLine& status);
+                                     const Deadline& deadline, std::unique_ptr<Session>& session);
 
   Connector& connector_;
   AccountMemory& memory_;
