@@ -8,6 +8,8 @@ namespace {
 
 using pop3::Failure;
 
+constexpr char kCapabilityCommand[] = "CAPABILITY";
+
 // A BYE: the server is about to close the connection.
 Failure ByeFailure(const Response& response, bool greeting) {
   if (response.code == "UNAVAILABLE" || response.code == "LIMIT") return Failure::kServerBusy;
@@ -118,8 +120,10 @@ Failure Session::AwaitContinuation(const std::string& tag, const UntaggedSink& s
   }
 }
 
+std::string Session::NewTag() { return "P" + std::to_string(nextTag_++); }
+
 Failure Session::Send(const CommandText& command, std::string& tag, const UntaggedSink& sink) {
-  tag = "P" + std::to_string(nextTag_++);
+  tag = NewTag();
   const std::vector<std::string>& parts = command.Parts();
   std::string pending = tag + " " + parts[0];
   for (std::size_t i = 1; i + 1 < parts.size(); i += 2) {
@@ -179,17 +183,20 @@ Failure Session::Run(const CommandText& command, const UntaggedSink& sink, Statu
 }
 
 void Session::LogoutWithoutWaiting() {
-  if (usable_) {
-    std::string tag = "P" + std::to_string(nextTag_++);
-    Write(tag + " LOGOUT\r\n");
-  }
+  if (usable_) Write(NewTag() + " LOGOUT\r\n");
   usable_ = false;
 }
 
 Failure Session::AskCapabilities() {
+  std::string tag;
+  if (Failure failure = Send(CommandText(kCapabilityCommand), tag); failure != Failure::kNone) return failure;
+  return AwaitCapabilities(tag);
+}
+
+Failure Session::AwaitCapabilities(const std::string& tag) {
   capabilities_ = Capabilities{};
   Status status;
-  if (Failure failure = Run(CommandText("CAPABILITY"), {}, status); failure != Failure::kNone) return failure;
+  if (Failure failure = Await(tag, {}, status); failure != Failure::kNone) return failure;
   if (!status.Ok() || !capabilities_.known) return Fail(Failure::kProtocolError);
   return Failure::kNone;
 }
@@ -201,10 +208,14 @@ Failure Session::UpgradeWithStartTls() {
   // Bytes after the OK came in the clear; reading them as if TLS had carried them would let anyone
   // on the path answer for the server.
   if (lines_.HasBufferedBytes()) return Fail(Failure::kProtocolError);
-  if (Failure failure = stream_->StartTls(); failure != Failure::kNone) return Fail(failure);
+  // What was advertised before TLS may have been forged, so ask again: the question goes out with the
+  // end of the handshake, and its answer is read once the certificate passed.
+  const std::string tag = NewTag();
+  if (Failure failure = stream_->StartTls(tag + " " + kCapabilityCommand + "\r\n"); failure != Failure::kNone) {
+    return Fail(failure);
+  }
   secure_ = true;
-  // What was advertised before TLS may have been forged, so ask again.
-  return AskCapabilities();
+  return AwaitCapabilities(tag);
 }
 
 Failure Session::SendAll(const std::vector<CommandText>& commands, std::vector<std::string>& tags) {

@@ -65,7 +65,11 @@ class Session {
   // The answer to `tag` when it came while another was awaited.
   bool TakeAnswer(const std::string& tag, Status& status);
   pop3::Failure AwaitContinuation(const std::string& tag, const UntaggedSink& sink, bool& answered);
+  // Tags are P1, P2 ... in the order commands are sent.
+  std::string NewTag();
+  // CAPABILITY and its answer; the answer alone when the question went out already.
   pop3::Failure AskCapabilities();
+  pop3::Failure AwaitCapabilities(const std::string& tag);
   pop3::Failure UpgradeWithStartTls();
   pop3::Failure SendAll(const std::vector<CommandText>& commands, std::vector<std::string>& tags);
   pop3::Failure LogIn(const pop3::Account& account, const std::vector<CommandText>& first,

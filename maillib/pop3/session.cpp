@@ -7,6 +7,8 @@
 namespace pop3 {
 namespace {
 
+constexpr char kCapabilityQuestion[] = "CAPA\r\n";
+
 bool HasLineBreakOrNul(const std::string& text) {
   return text.find_first_of(std::string("\r\n\0", 3)) != std::string::npos;
 }
@@ -120,9 +122,14 @@ Failure Session::ReadLines(const LineSink& sink, std::size_t lineKeep, std::size
 }
 
 Failure Session::ReadCapabilities() {
+  if (Failure failure = Send(kCapabilityQuestion); failure != Failure::kNone) return failure;
+  return ReadCapabilityAnswer();
+}
+
+Failure Session::ReadCapabilityAnswer() {
   capabilities_ = Capabilities{};
   StatusLine status;
-  if (Failure failure = Command("CAPA", status); failure != Failure::kNone) return failure;
+  if (Failure failure = ReadStatus(status); failure != Failure::kNone) return failure;
   if (!status.ok) return Failure::kNone;  // an RFC 1939 server: every optional command is tried
   capabilities_.known = true;
   return ReadLines(
@@ -140,10 +147,11 @@ Failure Session::UpgradeWithStls() {
   // Bytes after the +OK came in the clear; reading them as if TLS had carried them would let
   // anyone on the path answer for the server.
   if (reader_.HasBufferedBytes()) return Fail(Failure::kProtocolError);
-  if (Failure failure = stream_->StartTls(); failure != Failure::kNone) return Fail(failure);
+  // What was advertised before TLS may have been forged, so ask again: the question goes out with the
+  // end of the handshake, and its answer is read once the certificate passed.
+  if (Failure failure = stream_->StartTls(kCapabilityQuestion); failure != Failure::kNone) return Fail(failure);
   secure_ = true;
-  // What was advertised before TLS may have been forged, so ask again.
-  return ReadCapabilities();
+  return ReadCapabilityAnswer();
 }
 
 Failure Session::LogIn(const Account& account, const std::string& apopTimestamp) {

@@ -67,7 +67,9 @@ class Session {
 
  private:
   Session(std::unique_ptr<Stream> stream, const Deadline& deadline);
+  // CAPA and its answer; the answer alone when the question went out already.
   Failure ReadCapabilities();
+  Failure ReadCapabilityAnswer();
   Failure UpgradeWithStls();
   Failure LogIn(const Account& account, const std::string& apopTimestamp);
   Failure SaslPlain(const Account& account);

@@ -22,8 +22,11 @@ class Stream {
   // Sends all of `data` or fails.
   virtual Failure Write(std::string_view data) = 0;
   // Turns the connection into a TLS connection to the host it was opened for (after STLS) and
-  // validates the server's certificate.
-  virtual Failure StartTls() = 0;
+  // validates the server's certificate. `question` (may be empty) goes through the channel as soon as
+  // it is up, while the certificate is still being judged, so that its round trip overlaps the
+  // judging: only a request that tells the server nothing (a capability question), never a
+  // credential. Nothing is read before the certificate passed.
+  virtual Failure StartTls(std::string_view question) = 0;
 };
 
 class Connector {

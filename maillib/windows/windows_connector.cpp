@@ -22,11 +22,13 @@ class WindowsStream : public pop3::Stream {
   Failure Write(std::string_view data) override {
     return tls_ ? tls_->Write(data.data(), data.size()) : socket_.SendAll(data);
   }
-  Failure StartTls() override {
+  Failure StartTls(std::string_view question) override {
     if (tls_) return Failure::kTlsFailed;
     tls_.reset(new TlsChannel(socket_));
     if (Failure failure = tls_->Open(host_); failure != Failure::kNone) return failure;
-    // Nothing goes through the channel before the certificate passed.
+    if (!question.empty()) {
+      if (Failure failure = tls_->Write(question.data(), question.size()); failure != Failure::kNone) return failure;
+    }
     return CheckServerCertificate(tls_->Context(), host_, deadline_);
   }
 
@@ -48,7 +50,7 @@ Failure WindowsConnector::Connect(const std::string& host, int port, bool implic
     return failure;
   }
   if (implicitTls) {
-    if (Failure failure = opened->StartTls(); failure != Failure::kNone) return failure;
+    if (Failure failure = opened->StartTls({}); failure != Failure::kNone) return failure;
   }
   stream = std::move(opened);
   return Failure::kNone;

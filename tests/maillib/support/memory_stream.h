@@ -43,14 +43,14 @@ class MemoryStream : public pop3::Stream {
     if (writtenCopy_) writtenCopy_->append(data.data(), data.size());
     return pop3::Failure::kNone;
   }
-  pop3::Failure StartTls() override {
+  pop3::Failure StartTls(std::string_view question) override {
     if (tlsResult_ != pop3::Failure::kNone || secured_)
       return tlsResult_ == pop3::Failure::kNone ? pop3::Failure::kTlsFailed : tlsResult_;
     std::size_t marker = bytes_.find(kTlsStart, position_);
     if (marker != position_) return pop3::Failure::kTlsFailed;  // no handshake where the client expects one
     position_ += kTlsStart.size();
     secured_ = true;
-    return pop3::Failure::kNone;
+    return Write(question);
   }
 
   void SetTlsResult(pop3::Failure failure) { tlsResult_ = failure; }

@@ -60,7 +60,7 @@ class PosixStream : public pop3::Stream {
     return Failure::kNone;
   }
 
-  Failure StartTls() override { return Failure::kTlsUnavailable; }
+  Failure StartTls(std::string_view) override { return Failure::kTlsUnavailable; }
 
  private:
   int fd_;

@@ -20,6 +20,13 @@ struct FaultSession {
     }
     return count;
   }
+  // The commands after the first `verb` (for STLS or STARTTLS: what came through the TLS channel).
+  std::vector<std::string> CommandsAfter(const std::string& verb) const {
+    for (std::size_t i = 0; i < commands.size(); ++i) {
+      if (commands[i] == verb) return std::vector<std::string>(commands.begin() + i + 1, commands.end());
+    }
+    return {};
+  }
   bool Saw(const std::string& event) const {
     for (const std::string& e : events) {
       if (e.rfind(event, 0) == 0) return true;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "mail_library.h"
+#include "server_logs.h"
 #include "test_servers.h"
 
 namespace {
@@ -120,6 +121,11 @@ TEST_F(ImapFunc, TlsFaultsAndRefusalsReadAsMinusOneWithTheirReason) {
     std::string log = servers_.FaultLog(scenario);
     EXPECT_EQ(log.find("LOGIN"), std::string::npos) << scenario << ": credentials sent\n" << log;
     EXPECT_EQ(log.find("AUTHENTICATE"), std::string::npos) << scenario << ": credentials sent\n" << log;
+  }
+  // Through a channel whose certificate failed goes at most the capability question.
+  for (const maillib_test::FaultSession& session :
+       maillib_test::ParseFaultLog(servers_.FaultLog("imap-starttls-untrusted"))) {
+    for (const std::string& command : session.CommandsAfter("STARTTLS")) EXPECT_EQ(command, "CAPABILITY");
   }
   // The TLS handshake came before the credentials.
   std::string log = servers_.FaultLog("imap-starttls-good");

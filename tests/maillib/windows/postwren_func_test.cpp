@@ -209,6 +209,10 @@ TEST_F(PostwrenFunc, EveryFailureReadsAsMinusOneWithItsReason) {
     EXPECT_EQ(log.find("C USER"), std::string::npos) << scenario << ": credentials sent\n" << log;
     EXPECT_EQ(log.find("C PASS"), std::string::npos) << scenario << ": credentials sent\n" << log;
   }
+  // Through a channel whose certificate failed goes at most the capability question.
+  for (const maillib_test::FaultSession& session : maillib_test::ParseFaultLog(servers_.FaultLog("stls-untrusted"))) {
+    for (const std::string& command : session.CommandsAfter("STLS")) EXPECT_EQ(command, "CAPA");
+  }
   // No buffer at all still gives the count, or -1.
   EXPECT_EQ(library_.CheckMail(Dovecot("ann"), 0).count, 3);
 }
