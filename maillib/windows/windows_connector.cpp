@@ -26,6 +26,7 @@ class WindowsStream : public pop3::Stream {
     if (tls_) return Failure::kTlsFailed;
     tls_.reset(new TlsChannel(socket_));
     if (Failure failure = tls_->Open(host_); failure != Failure::kNone) return failure;
+    // The question tells the server nothing of the user; nothing is read before the verdict below.
     if (!question.empty()) {
       if (Failure failure = tls_->Write(question.data(), question.size()); failure != Failure::kNone) return failure;
     }
