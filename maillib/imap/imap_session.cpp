@@ -261,9 +261,15 @@ Failure Session::AuthenticatePlain(const pop3::Account& account, const std::vect
 
 Failure Session::LogIn(const pop3::Account& account, const std::vector<CommandText>& first,
                        std::vector<std::string>& firstTags) {
+  // The capabilities after login may differ (MOVE, UIDPLUS ...), and not every server sends them with
+  // the OK: they are asked for right behind the login, so that their answer comes before the answers
+  // to `first`, whose untagged data only the caller can take.
+  std::vector<CommandText> behind{CommandText(kCapabilityCommand)};
+  behind.insert(behind.end(), first.begin(), first.end());
+  std::vector<std::string> behindTags;
   Status status;
   if (capabilities_.authPlain) {
-    if (Failure failure = AuthenticatePlain(account, first, firstTags, status); failure != Failure::kNone) {
+    if (Failure failure = AuthenticatePlain(account, behind, behindTags, status); failure != Failure::kNone) {
       return failure;
     }
   } else if (!capabilities_.loginDisabled) {
@@ -271,18 +277,16 @@ Failure Session::LogIn(const pop3::Account& account, const std::vector<CommandTe
     command.AddString(account.user).Add(" ").AddString(account.password);
     std::string tag;
     if (Failure failure = Send(command, tag); failure != Failure::kNone) return failure;
-    if (Failure failure = SendAll(first, firstTags); failure != Failure::kNone) return failure;
+    if (Failure failure = SendAll(behind, behindTags); failure != Failure::kNone) return failure;
     if (Failure failure = Await(tag, {}, status); failure != Failure::kNone) return failure;
   } else {
     return Fail(Failure::kLoginDisabled);
   }
   if (!status.Ok()) return Fail(LoginFailure(status));
-  // The capabilities after login may differ (MOVE, UIDPLUS ...); most servers send them with the OK.
-  if (status.code == "CAPABILITY") {
-    capabilities_ = ParseCapabilities(status.codeArgument);
-    return Failure::kNone;
-  }
-  return AskCapabilities();
+  // The server answered before it took what was to follow the login.
+  if (behindTags.empty()) return AskCapabilities();
+  firstTags.assign(behindTags.begin() + 1, behindTags.end());
+  return AwaitCapabilities(behindTags.front());
 }
 
 }  // namespace imap

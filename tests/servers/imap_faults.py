@@ -24,7 +24,7 @@ IMAP_SCENARIOS = {
     # Well-behaved: LOGIN in the clear (no AUTH=PLAIN), MOVE, UIDPLUS, a \Trash mailbox.
     "imap-plain": {},
     # Literals and untagged responses wherever the grammar lets a server put them; AUTHENTICATE
-    # PLAIN without SASL-IR; no capabilities in the greeting.
+    # PLAIN without SASL-IR; no capabilities in the greeting nor with the login's OK.
     "imap-literals": {"literals": True, "caps": ["IMAP4rev1", "AUTH=PLAIN", "UIDPLUS", "MOVE"]},
     # UIDPLUS but no MOVE, and the trash is a mailbox named Trash without the special use.
     "imap-no-move": {"caps": ["IMAP4rev1", "UIDPLUS"], "trash_flag": False},
@@ -264,7 +264,10 @@ class ImapSession(LineSession):
                 self.logged_in = True
                 self.load()
                 self.log("logged in")
-                self.reply(tag + " OK [CAPABILITY %s] Logged in" % self.capabilities())
+                if self.b.get("literals"):
+                    self.reply(tag + " OK Logged in")
+                else:
+                    self.reply(tag + " OK [CAPABILITY %s] Logged in" % self.capabilities())
             else:
                 self.reply(tag + " NO [AUTHENTICATIONFAILED] Authentication failed.")
         elif not self.logged_in:
