@@ -1,7 +1,6 @@
 // The label dialog, and the About, SMTP and blacklist dialogs that are only shown and closed.
 #include <winsock2.h>
 
-#include <cstring>
 #include <functional>
 
 #include "config_dialog_fixture.h"
@@ -118,8 +117,8 @@ TEST_F(CloseOnlyDialogs, CloseOnOkEnterAndTheCloseBoxAndStoreNothing) {
       });
     }
   }
-  EXPECT_EQ(std::memcmp(&instance.settings, &settingsBefore, sizeof settingsBefore), 0);
-  EXPECT_EQ(std::memcmp(&instance.labels, &labelsBefore, sizeof labelsBefore), 0);
+  EXPECT_EQ(instance.settings, settingsBefore);
+  EXPECT_EQ(instance.labels, labelsBefore);
   EXPECT_TRUE(instance.accounts.empty());
 }
 
