@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "dock_fixture.h"
+#include "dock_thread_action.h"
 #include "resource_ids.h"
 #include "settings_section.h"
 #include "test_servers.h"
@@ -155,28 +156,17 @@ TEST_F(RefreshQuestion, NoLeavesThePreviewerAsItWas) {
 
 TEST_F(RefreshQuestion, TheDockMayDestroyTheDockletWhileTheQuestionWaits) {
   // The dock destroys the docklet from inside the question's message loop, as on a timer of its own.
-  constexpr UINT kDestroyNow = WM_APP + 77;
-  HWND previewer = previewer_.Window();
-  static decltype(this) self;
-  self = this;
-  auto procedure = [](HWND window, UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
-    if (message == kDestroyNow) {
-      self->dock_->RemoveDocklet(self->slot_);
-      self->slot_ = nullptr;
-      return 0;
-    }
-    return DefWindowProcA(window, message, wParam, lParam);
-  };
-  WNDPROC previous =
-      reinterpret_cast<WNDPROC>(SetWindowLongPtrA(previewer, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(+procedure)));
+  DockThreadAction destroyNow([this] {
+    dock_->RemoveDocklet(slot_);
+    slot_ = nullptr;
+  });
   const HWND docklet = slot_->Window();
   {
-    QuestionAnswerer answerer(QuestionAnswerer::Answer::kNo, [&] { SendMessageA(previewer, kDestroyNow, 0, 0); });
+    QuestionAnswerer answerer(QuestionAnswerer::Answer::kNo, [&] { destroyNow.RunOnDockThread(); });
     Tick(slot_, kCheckTimerId);
     ASSERT_TRUE(dock_->PumpUntil([&] { return slot_ == nullptr; }, 15000));
     dock_->PumpFor(500);
   }
-  SetWindowLongPtrA(previewer, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous));
   EXPECT_EQ(dock_->Recorder().Labels(docklet).back(), "Checking for new e-mails...")
       << "a destroyed docklet went on with its check";
 }
