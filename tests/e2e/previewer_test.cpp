@@ -1,6 +1,7 @@
 // The e-mail previewer in the stand-in dock against Dovecot, driven like a user from a second thread.
 #include "mailbox_dock_fixture.h"
 #include "dock_thread_action.h"
+#include "message_lines.h"
 #include "process_census.h"
 #include "silent_server.h"
 
@@ -114,8 +115,7 @@ TEST_F(Previewer, DeleteAnsweredNoChangesNothingAndYesDeletesExactlyTheChosenMes
   const MailAccount& work = InstanceOf(slot).accounts[0];
   EXPECT_EQ(work.messageCount, 2);
   // The stored lines agree with the count: a refill shows the two that are left.
-  EXPECT_EQ(std::string(work.headerList), LineOf(1));
-  EXPECT_EQ(std::string(work.headerList + LineOf(1).size() + 1), LineOf(2));
+  EXPECT_EQ(StoredLines(work), (std::vector<std::string>{LineOf(1), LineOf(2)}));
 }
 
 TEST_F(Previewer, ACheckThatFindsNewMailAsksAndYesRefillsThePreviewer) {
