@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "config_dialog_fixture.h"
+#include "dovecot_account_keys.h"
 #include "test_servers.h"
 
 using dialog_driver::WaitUntilGone;
@@ -53,9 +54,7 @@ TEST_F(LabelDialog, TheNextCheckThatFindsMailUsesTheNewTemplate) {
   for (int i = 0; i < 2; ++i)
     servers.Deliver(kUser, test_servers::SimpleMessage("Ann <ann@example.org>", "Note " + std::to_string(i), "Hi\r\n"));
   SettingsValues values = {{"AccountsCount", "1"}, {"Animation", "0"}};
-  for (auto& kv : AccountKeys(1, "Inbox", servers.Get("dovecot_host"), servers.Port("dovecot_port"), kUser,
-                              servers.Get("scratch_password")))
-    values.push_back(kv);
+  for (auto& kv : DovecotAccountKeys(servers, 1, "Inbox", kUser)) values.push_back(kv);
   auto* slot = AddWithSettings(values);
   WaitForCheckEnd(slot);
   EXPECT_EQ(Labels(slot).back(), "2 new e-mails");

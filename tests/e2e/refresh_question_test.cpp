@@ -6,6 +6,7 @@
 #include "dialog_driver.h"
 #include "dock_fixture.h"
 #include "dock_thread_action.h"
+#include "dovecot_account_keys.h"
 #include "resource_ids.h"
 #include "settings_section.h"
 #include "test_servers.h"
@@ -53,9 +54,7 @@ class RefreshQuestion : public DockFixture {
     servers_.ClearMailbox(kUser);
     settings_ = test_paths::NewTempFolder("refresh") + "settings.ini";
     SettingsValues values = {{"AccountsCount", "1"}, {"Animation", "0"}};
-    for (auto& kv : AccountKeys(1, "Inbox", servers_.Get("dovecot_host"), servers_.Port("dovecot_port"), kUser,
-                                servers_.Get("scratch_password")))
-      values.push_back(kv);
+    for (auto& kv : DovecotAccountKeys(servers_, 1, "Inbox", kUser)) values.push_back(kv);
     WriteSettingsSection(settings_, "Docklet", values);
     slot_ = AddDocklet(settings_.c_str(), "Docklet");
     EXPECT_TRUE(WaitForLabels(slot_, 2));
