@@ -107,15 +107,6 @@ HWND FindDialog(const char* caption, HWND owner) {
   return search.found;
 }
 
-bool WaitFor(const std::function<bool()>& done, DWORD timeout) {
-  const DWORD start = GetTickCount();
-  while (!done()) {
-    if (GetTickCount() - start >= timeout) return done();
-    Sleep(10);
-  }
-  return true;
-}
-
 HWND WaitForDialogWindow(const char* caption, DWORD timeout, HWND owner) {
   HWND found = nullptr;
   WaitFor([&] { return (found = FindDialog(caption, owner)) != nullptr; }, timeout);

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "poll_until.h"
+
 namespace dialog_driver {
 
 constexpr DWORD kDefaultTimeout = 10000;
@@ -27,8 +29,10 @@ HWND FindDialog(const char* caption, HWND owner = nullptr);
 // Waits until FindDialog finds it and its thread's loop is idle; null on timeout.
 HWND WaitForDialogWindow(const char* caption, DWORD timeout = kDefaultTimeout, HWND owner = nullptr);
 bool WaitUntilGone(HWND window, DWORD timeout = kDefaultTimeout);
-// Polls `done` every 10 ms until it holds or the time is up; returns its last value.
-bool WaitFor(const std::function<bool()>& done, DWORD timeout = kDefaultTimeout);
+// Polls `done` every 10 ms until it holds or the time is up.
+inline bool WaitFor(const std::function<bool()>& done, DWORD timeout = kDefaultTimeout) {
+  return PollUntil(done, timeout);
+}
 
 // Posts a message to a window of another thread and waits until that thread's message loop has taken
 // it (a WH_GETMESSAGE hook on the thread), then until the thread is idle again or runs a nested loop.
