@@ -3,20 +3,14 @@
 #include <atomic>
 #include <cstdio>
 
+#include "driver_internal.h"
+
 namespace dialog_driver {
 namespace {
 
-bool OfThisProcess(HWND window) {
-  DWORD process = 0;
-  GetWindowThreadProcessId(window, &process);
-  return process == GetCurrentProcessId();
-}
-
-std::string ClassOf(HWND window) {
-  char name[64] = {};
-  GetClassNameA(window, name, sizeof name);
-  return name;
-}
+using internal::ClassOf;
+using internal::KeyData;
+using internal::OfThisProcess;
 
 std::string WindowText(HWND window) {
   if (!window) return {};
@@ -91,12 +85,6 @@ std::vector<std::string> ItemsOf(HWND control, UINT countMessage, UINT lengthMes
     items.push_back(item);
   }
   return items;
-}
-
-LPARAM KeyData(UINT virtualKey, bool up) {
-  LPARAM data = 1 | (static_cast<LPARAM>(MapVirtualKeyA(virtualKey, 0)) << 16);
-  if (up) data |= (LPARAM{1} << 30) | (LPARAM{1} << 31);
-  return data;
 }
 
 }  // namespace
