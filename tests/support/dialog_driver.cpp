@@ -137,9 +137,7 @@ void Dialog::SetText(int id, const std::string& text) const {
                       &result);
 }
 bool Dialog::Enabled(int id) const { return IsWindowEnabled(Control(id)) != FALSE; }
-bool Dialog::Visible(int id) const { return IsWindowVisible(Control(id)) != FALSE; }
 LONG Dialog::Style(int id) const { return GetWindowLongA(Control(id), GWL_STYLE); }
-LONG Dialog::ExStyle(int id) const { return GetWindowLongA(Control(id), GWL_EXSTYLE); }
 std::string Dialog::ClassName(int id) const { return ClassOf(Control(id)); }
 
 std::vector<std::string> Dialog::ListItems(int id) const {

@@ -54,9 +54,7 @@ class Dialog {
   std::string Text(int id) const;
   void SetText(int id, const std::string& text) const;
   bool Enabled(int id) const;
-  bool Visible(int id) const;
   LONG Style(int id) const;
-  LONG ExStyle(int id) const;
   std::string ClassName(int id) const;
 
   // List boxes and combo boxes: their lines, the selected index (-1 for none) and a choice made as
@@ -126,7 +124,6 @@ class DriverThread {
   DriverThread(const DriverThread&) = delete;
   DriverThread& operator=(const DriverThread&) = delete;
   void Join();
-  bool Finished() const { return WaitForSingleObject(thread_, 0) == WAIT_OBJECT_0; }
 
  private:
   static DWORD WINAPI Run(void* parameter);
