@@ -60,13 +60,8 @@ Failure Session::Open(pop3::Connector& connector, const pop3::Account& account, 
     if (!opened->secure_ && opened->capabilities_.startTls) {
       if (Failure failure = opened->UpgradeWithStartTls(); failure != Failure::kNone) return failure;
     }
-    if (history) {
-      const std::string key = pop3::TlsHistoryKey(account.host, account.port, account.user);
-      if (opened->secure_) {
-        history->RememberSecured(key);
-      } else if (history->SecuredBefore(key)) {
-        return opened->Fail(Failure::kTlsNoLongerOffered);
-      }
+    if (!pop3::MayLogIn(history, account.host, account.port, account.user, opened->secure_)) {
+      return opened->Fail(Failure::kTlsNoLongerOffered);
     }
     if (Failure failure = opened->LogIn(account, first, tags); failure != Failure::kNone) return failure;
   }

@@ -59,13 +59,8 @@ Failure Session::Open(Connector& connector, const Account& account, const Deadli
   if (!opened->secure_ && opened->capabilities_.stls) {
     if (Failure failure = opened->UpgradeWithStls(); failure != Failure::kNone) return failure;
   }
-  if (history) {
-    const std::string key = TlsHistoryKey(account.host, account.port, account.user);
-    if (opened->secure_) {
-      history->RememberSecured(key);
-    } else if (history->SecuredBefore(key)) {
-      return opened->Fail(Failure::kTlsNoLongerOffered);
-    }
+  if (!MayLogIn(history, account.host, account.port, account.user, opened->secure_)) {
+    return opened->Fail(Failure::kTlsNoLongerOffered);
   }
   if (Failure failure = opened->LogIn(account, apopTimestamp); failure != Failure::kNone) return failure;
   session = std::move(opened);
