@@ -282,14 +282,15 @@ def serve(listener, name, behaviour, options):
         threading.Thread(target=session.run, daemon=True).start()
 
 
-def serve_crl(path, port):
-    """The test CA's CRL over plain HTTP, where the certificates' CRL distribution points name it."""
+def serve_crl(path, port, logs):
+    """The test CA's CRL over plain HTTP, where the certificates' CRL distribution points name it;
+    each request is logged to LOGS/crl.log."""
     with open(path, "rb") as f:
         crl = f.read()
 
     class Handler(http.server.BaseHTTPRequestHandler):
         def do_GET(self):
-            append_line(os.path.join(OPTIONS.logs, "crl.log"), "GET %s" % self.path)
+            append_line(os.path.join(logs, "crl.log"), "GET %s" % self.path)
             if self.path == "/stall.crl":
                 time.sleep(STALL_SECONDS)  # taken, never answered
                 return
@@ -306,11 +307,7 @@ def serve_crl(path, port):
     threading.Thread(target=server.serve_forever, daemon=True).start()
 
 
-OPTIONS = None
-
-
 def main():
-    global OPTIONS
     parser = argparse.ArgumentParser()
     parser.add_argument("--mail", required=True, help="folder with one mail folder per scenario")
     parser.add_argument("--logs", required=True)
@@ -320,7 +317,6 @@ def main():
     parser.add_argument("--crl", required=True, help="the CRL (DER) to serve")
     parser.add_argument("--crl-port", required=True, type=int)
     options = parser.parse_args()
-    OPTIONS = options
     options.user, options.password = USER, PASSWORD
     with open(options.certs) as f:
         certs = json.load(f)
@@ -331,7 +327,7 @@ def main():
         options.contexts[name] = context
     addresses = options.tls_addresses.split(",")
     os.makedirs(options.logs, exist_ok=True)
-    serve_crl(options.crl, options.crl_port)
+    serve_crl(options.crl, options.crl_port, options.logs)
     ports = {}
     threads = []
     for name, behaviour in list(SCENARIOS.items()) + list(IMAP_SCENARIOS.items()):
