@@ -71,27 +71,17 @@ class ImapAgainstServers : public maillib_test::AgainstServers {
   // The message files of a folder ("" for INBOX, ".Trash"), as the subjects they carry.
   std::vector<std::string> Subjects(const std::string& user, const std::string& folder = "") const {
     std::vector<std::string> subjects;
-    for (const char* sub : {"cur", "new"}) {
-      fs::path path = Maildir(user) + "/" + folder + (folder.empty() ? "" : "/") + sub;
-      if (!fs::exists(path)) continue;
-      for (const auto& entry : fs::directory_iterator(path)) {
-        std::string content = test_servers::Servers::ReadFile(entry.path().string());
-        std::size_t at = content.find("Subject: ");
-        subjects.push_back(content.substr(at + 9, content.find("\r\n", at) - at - 9));
-      }
+    for (const std::string& file : servers_.MessageFiles(user, folder)) {
+      std::string content = test_servers::Servers::ReadFile(file);
+      std::size_t at = content.find("Subject: ");
+      subjects.push_back(content.substr(at + 9, content.find("\r\n", at) - at - 9));
     }
     std::sort(subjects.begin(), subjects.end());
     return subjects;
   }
   // The file of the message with `subject`.
   std::string FileOf(const std::string& user, const std::string& subject) const {
-    for (const auto& entry : fs::directory_iterator(Maildir(user) + "/cur")) {
-      if (test_servers::Servers::ReadFile(entry.path().string()).find("Subject: " + subject + "\r\n") !=
-          std::string::npos) {
-        return entry.path().string();
-      }
-    }
-    return "";
+    return servers_.MessageFileWith(user, "Subject: " + subject + "\r\n");
   }
   // Dovecot's IMAP session ends of `user` logged after `offset`, once `count` of them are there.
   std::vector<ImapSessionEnd> SessionEnds(const std::string& user, std::size_t offset, std::size_t count) const {
