@@ -41,6 +41,11 @@ inline std::string SimpleMessage(const std::string& from, const std::string& sub
          "@test.example>\r\n\r\n" + body;
 }
 
+// The lines of the three messages of mailboxes.py's plain_set (PLAIN_LINES there), which Dovecot's
+// user ann and the well-behaved fault scenarios serve.
+inline const std::vector<std::string> kPlainLines = {"Ann Lee - Lunch?", "Bob Stone - Quarterly report",
+                                                     "carol@example.org - (no subject)"};
+
 class Servers {
  public:
   Servers() : Servers(TEST_SERVERS_ENV) {}

@@ -23,8 +23,7 @@ using maillib_test::ImapSessionEnd;
 using pop3::Failure;
 namespace fs = std::filesystem;
 
-const std::vector<std::string> kPlainLines = {"Ann Lee - Lunch?", "Bob Stone - Quarterly report",
-                                              "carol@example.org - (no subject)"};
+using test_servers::kPlainLines;
 
 class ImapAgainstServers : public maillib_test::AgainstServers {
  protected:

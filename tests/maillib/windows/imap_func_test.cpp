@@ -20,8 +20,7 @@ namespace {
 using maillib_test::Account;
 using maillib_test::MailLibrary;
 
-const std::vector<std::string> kPlainLines = {"Ann Lee - Lunch?", "Bob Stone - Quarterly report",
-                                              "carol@example.org - (no subject)"};
+using test_servers::kPlainLines;
 
 class ImapFunc : public ::testing::Test {
  protected:

@@ -23,8 +23,7 @@ namespace {
 using maillib_test::Account;
 using maillib_test::MailLibrary;
 
-const std::vector<std::string> kPlainLines = {"Ann Lee - Lunch?", "Bob Stone - Quarterly report",
-                                              "carol@example.org - (no subject)"};
+using test_servers::kPlainLines;
 
 class PostwrenFunc : public ::testing::Test {
  protected:
