@@ -73,7 +73,8 @@ inline std::vector<std::string> DovecotSessionEndLines(const std::string& log, c
   std::string line;
   const std::string marker = service + "(" + user + ")";
   while (std::getline(in, line)) {
-    if (line.find(marker) != std::string::npos && line.find("Disconnected") != std::string::npos) ends.push_back(line);
+    if (line.find(marker) != std::string::npos && line.find("Disconnected: ") != std::string::npos)
+      ends.push_back(line);
   }
   return ends;
 }
