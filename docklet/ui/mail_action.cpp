@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "guarded.h"
+
 namespace {
 
 HMODULE PinModuleAt(const void* address) {
@@ -51,7 +53,9 @@ MailAction* MailAction::Start(MailActionRequest request, HWND window, UINT messa
 
 DWORD WINAPI MailAction::Run(void* parameter) {
   auto* action = static_cast<MailAction*>(parameter);
-  action->Perform();
+  // No exception may end the dock's process from this thread; the result then stays kFailed and is
+  // posted all the same, so that the previewer enables its actions again.
+  Guarded("mail action worker", [&] { action->Perform(); });
   HMODULE docklet = action->pinnedDocklet_;
   HMODULE mailLibrary = action->pinnedMailLibrary_;
   if (!action->abandoned_.load(std::memory_order_acquire))
