@@ -11,6 +11,7 @@
 #include <string>
 
 #include "library_bindings.h"
+#include "win_resources.h"
 
 struct MailActionRequest {
   enum class Kind { kGet, kDelete };
@@ -68,6 +69,7 @@ class MailAction {
   const UINT message_;
   std::atomic<bool> abandoned_{false};
   std::atomic<int> references_{2};
-  HMODULE pinnedDocklet_ = nullptr;
-  HMODULE pinnedMailLibrary_ = nullptr;
+  // The worker's own references: the docklet module is released by FreeLibraryAndExitThread.
+  win::UniqueModule pinnedDocklet_;
+  win::UniqueModule pinnedMailLibrary_;
 };
