@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "dialog_instance.h"
 #include "instance.h"
 #include "mail_action.h"
 #include "message_lines.h"
@@ -18,14 +19,6 @@ constexpr UINT kMailActionDoneMessage = WM_APP + 0x41;
 
 constexpr char kGoneReason[] = "The message is no longer on the server.";
 constexpr char kNoIdentityReason[] = "The mail library did not say which message this line stands for.";
-
-DockletInstance* InstanceOf(HWND dialog) { return static_cast<DockletInstance*>(GetPropA(dialog, kInstanceProperty)); }
-
-MailAccount* AccountWithId(DockletInstance& instance, uint32_t accountId) {
-  for (MailAccount& account : instance.accounts)
-    if (account.accountId == accountId) return &account;
-  return nullptr;
-}
 
 bool IndexInRange(int32_t index, std::size_t size) { return index >= 0 && static_cast<std::size_t>(index) < size; }
 
@@ -193,7 +186,7 @@ void OnMailActionDone(HWND dialog, PreviewerState& state, WPARAM serial, LPARAM 
   if (!action || reinterpret_cast<LPARAM>(action) != actionAddress || action->Serial() != serial) return;
   state.action = nullptr;
   EnableActions(dialog, true);
-  DockletInstance* instance = InstanceOf(dialog);
+  DockletInstance* instance = dialog_instance::Of(dialog);
   const MailActionRequest& request = action->Request();
   const MailActionResult& result = action->Result();
   bool alive = instance != nullptr;
@@ -213,7 +206,7 @@ void OnMailActionDone(HWND dialog, PreviewerState& state, WPARAM serial, LPARAM 
 void OnDestroy(HWND dialog) {
   RestorePreviewProcedure(dialog);
   PreviewerState* state = PreviewerStateOf(dialog);
-  if (DockletInstance* instance = InstanceOf(dialog)) {
+  if (DockletInstance* instance = dialog_instance::Of(dialog)) {
     StorePlacement(dialog, instance->settings);
     if (instance->previewerWindow == dialog)
       instance->previewerWindow =
@@ -255,7 +248,7 @@ INT_PTR CALLBACK PreviewerDialogProc(HWND window, UINT message, WPARAM wParam, L
     OnMailActionDone(window, *state, wParam, lParam);
     return TRUE;
   }
-  DockletInstance* instance = InstanceOf(window);
+  DockletInstance* instance = dialog_instance::Of(window);
   if (message != WM_COMMAND || !instance) return FALSE;  // without an instance (destroyed) nothing acts
   switch (LOWORD(wParam)) {
     case IDC_PREVIEWER_ACCOUNTS:

@@ -9,12 +9,6 @@
 
 namespace {
 
-const MailAccount* AccountWithId(const DockletInstance& instance, uint32_t accountId) {
-  for (const MailAccount& account : instance.accounts)
-    if (account.accountId == accountId) return &account;
-  return nullptr;
-}
-
 void ForgetShownLines(HWND previewer, PreviewerState& state) {
   SendDlgItemMessageA(previewer, IDC_PREVIEWER_MESSAGES, LB_RESETCONTENT, 0, 0);
   state.shownAccountId = 0;
@@ -23,6 +17,12 @@ void ForgetShownLines(HWND previewer, PreviewerState& state) {
 }
 
 }  // namespace
+
+MailAccount* AccountWithId(DockletInstance& instance, uint32_t accountId) {
+  for (MailAccount& account : instance.accounts)
+    if (account.accountId == accountId) return &account;
+  return nullptr;
+}
 
 void FillAccountCombo(const DockletInstance& instance, HWND comboBox) {
   SendMessageA(comboBox, CB_RESETCONTENT, 0, 0);

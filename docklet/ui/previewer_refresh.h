@@ -2,12 +2,15 @@
 #pragma once
 #include <windows.h>
 
+#include <cstdint>
 #include <string>
 
 struct DockletInstance;
 struct MailAccount;
 struct PreviewerState;
 
+// The instance's account with `accountId`, or null when there is none (any more).
+MailAccount* AccountWithId(DockletInstance& instance, uint32_t accountId);
 // Empties the combo box and adds "name (count)" for every account, selecting none.
 void FillAccountCombo(const DockletInstance& instance, HWND comboBox);
 // Empties the list box and adds the account's stored lines (at most messageCount); returns how many.
