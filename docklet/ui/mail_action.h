@@ -25,7 +25,6 @@ struct MailActionRequest {
   bool byIdentity = false;
   std::string id;
   int number = 0;
-  std::string lineText;  // the line the user chose, as the list showed it
   // The entry points, copied from the instance's binding (any may be null).
   mail_library_api::GetMailFn getMail = nullptr;
   mail_library_api::DeleteMailFn deleteMail = nullptr;

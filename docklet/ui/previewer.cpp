@@ -52,17 +52,17 @@ void OnInitDialog(HWND dialog, DockletInstance& instance) {
   instance.previewerWindow = dialog;
 }
 
-void OnAccountChosen(HWND dialog, DockletInstance& instance, PreviewerState& state) {
-  state.selectedAccountIndex =
-      static_cast<int32_t>(SendDlgItemMessageA(dialog, IDC_PREVIEWER_ACCOUNTS, CB_GETCURSEL, 0, 0));
-  if (IndexInRange(state.selectedAccountIndex, instance.accounts.size()))
-    ShowAccountLines(dialog, state, instance.accounts[state.selectedAccountIndex]);
+int32_t ChosenAccountIndex(HWND dialog) {
+  return static_cast<int32_t>(SendDlgItemMessageA(dialog, IDC_PREVIEWER_ACCOUNTS, CB_GETCURSEL, 0, 0));
 }
 
-void OnListNotification(HWND dialog, DockletInstance& instance, PreviewerState& state) {
-  state.selectedAccountIndex =
-      static_cast<int32_t>(SendDlgItemMessageA(dialog, IDC_PREVIEWER_ACCOUNTS, CB_GETCURSEL, 0, 0));
-  if (!IndexInRange(state.selectedAccountIndex, instance.accounts.size())) return;
+void OnAccountChosen(HWND dialog, DockletInstance& instance, PreviewerState& state) {
+  const int32_t chosen = ChosenAccountIndex(dialog);
+  if (IndexInRange(chosen, instance.accounts.size())) ShowAccountLines(dialog, state, instance.accounts[chosen]);
+}
+
+void OnListNotification(HWND dialog, const DockletInstance& instance) {
+  if (!IndexInRange(ChosenAccountIndex(dialog), instance.accounts.size())) return;
   std::string status = "selected: ";
   HWND list = GetDlgItem(dialog, IDC_PREVIEWER_MESSAGES);
   const LRESULT line = SendMessageA(list, LB_GETCURSEL, 0, 0);
@@ -77,17 +77,14 @@ void OnListNotification(HWND dialog, DockletInstance& instance, PreviewerState& 
 }
 
 // The message the chosen line stands for, with copies of its account's fields for the worker; false
-// when nothing is chosen (Get and Delete then do nothing).
-bool ChosenMessage(HWND dialog, DockletInstance& instance, PreviewerState& state, MailActionRequest::Kind kind,
+// when nothing is chosen (Get and Delete then do nothing). The line belongs to the account whose lines
+// the list shows, wherever that account now stands among the others.
+bool ChosenMessage(HWND dialog, DockletInstance& instance, const PreviewerState& state, MailActionRequest::Kind kind,
                    MailActionRequest& request) {
-  if (!IndexInRange(state.selectedAccountIndex, instance.accounts.size())) return false;
-  state.selectedMessageIndex =
-      static_cast<int32_t>(SendDlgItemMessageA(dialog, IDC_PREVIEWER_MESSAGES, LB_GETCURSEL, 0, 0));
-  const MailAccount& selected = instance.accounts[state.selectedAccountIndex];
-  if (state.selectedMessageIndex < 0 || state.selectedMessageIndex >= selected.messageCount) return false;
-  // The line belongs to the account whose lines the list shows.
   const MailAccount* account = AccountWithId(instance, state.shownAccountId);
-  if (!account || !IndexInRange(state.selectedMessageIndex, state.shownLines.size())) return false;
+  if (!account) return false;
+  const int32_t line = static_cast<int32_t>(SendDlgItemMessageA(dialog, IDC_PREVIEWER_MESSAGES, LB_GETCURSEL, 0, 0));
+  if (line < 0 || line >= account->messageCount || !IndexInRange(line, state.shownLines.size())) return false;
   const MailLibrary& library = instance.mailLibrary;
   request.kind = kind;
   request.accountId = account->accountId;
@@ -96,9 +93,8 @@ bool ChosenMessage(HWND dialog, DockletInstance& instance, PreviewerState& state
   request.password = account->password;
   request.port = account->port;
   request.byIdentity = library.ByIdentity();
-  request.id = state.shownIds[state.selectedMessageIndex];
-  request.number = state.selectedMessageIndex + 1;
-  request.lineText = state.shownLines[state.selectedMessageIndex];
+  request.id = state.shownIds[line];
+  request.number = line + 1;
   request.getMail = library.getMail;
   request.deleteMail = library.deleteMail;
   request.getMailById = library.getMailById;
@@ -177,7 +173,6 @@ void ApplyDeletion(HWND dialog, DockletInstance& instance, PreviewerState& state
       state.shownIds.erase(state.shownIds.begin() + shown);
     }
   }
-  state.selectedMessageIndex = 0;
   SetDlgItemTextA(dialog, IDC_PREVIEWER_TEXT, "");
 }
 
@@ -255,7 +250,7 @@ INT_PTR CALLBACK PreviewerDialogProc(HWND window, UINT message, WPARAM wParam, L
       if (HIWORD(wParam) == CBN_SELENDOK) OnAccountChosen(window, *instance, *state);
       return TRUE;
     case IDC_PREVIEWER_MESSAGES:
-      OnListNotification(window, *instance, *state);
+      OnListNotification(window, *instance);
       return FALSE;
     case IDC_PREVIEWER_GET:
       OnGet(window, *instance, *state);
