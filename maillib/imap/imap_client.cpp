@@ -9,7 +9,6 @@
 #include "fetch_data.h"
 #include "imap_session.h"
 #include "line_plan.h"
-#include "message_text.h"
 
 namespace imap {
 namespace {
@@ -51,12 +50,10 @@ Failure AwaitTwo(Session& session, const std::vector<std::string>& tags, const U
 // Sends `first` and `second` at once and waits for both answers.
 Failure RunTwo(Session& session, const CommandText& first, const CommandText& second, const UntaggedSink& sink,
                Status& firstStatus, Status& secondStatus) {
-  std::string firstTag;
-  std::string secondTag;
-  if (Failure failure = session.Send(first, firstTag, sink); failure != Failure::kNone) return failure;
-  if (Failure failure = session.Send(second, secondTag, sink); failure != Failure::kNone) return failure;
-  if (Failure failure = session.Await(firstTag, sink, firstStatus); failure != Failure::kNone) return failure;
-  return session.Await(secondTag, sink, secondStatus);
+  std::vector<std::string> tags(2);
+  if (Failure failure = session.Send(first, tags[0], sink); failure != Failure::kNone) return failure;
+  if (Failure failure = session.Send(second, tags[1], sink); failure != Failure::kNone) return failure;
+  return AwaitTwo(session, tags, sink, firstStatus, secondStatus);
 }
 
 bool IsExpungeNotice(const Response& response) {
@@ -257,9 +254,7 @@ Failure ImapClient::FetchById(const pop3::Account& account, bool implicitTls, st
   if (validity.value != uidValidity || !found) return Failure::kMessageGone;
   bool cut = message.body.size() >= pop3::kFetchLimitBytes || (message.hasSize && message.size > message.body.size());
   if (message.body.size() > pop3::kFetchLimitBytes) message.body.resize(pop3::kFetchLimitBytes);
-  result.cut = cut;
-  result.text = mail_message::Utf8ToAnsi(mail_message::ReadableText(message.body, cut));
-  return Failure::kNone;
+  return pop3::MakeFetchResult(message.body, cut, result);
 }
 
 Failure ImapClient::Delete(const pop3::Account& account, bool implicitTls, std::uint32_t number) {
