@@ -14,10 +14,13 @@ void MenuWithOpen(SceneContext& context, const std::string& name, const std::vec
   DriverThread driver([&] {
     dialog_driver::MenuDriver menu;
     if (!menu.WaitOpen()) return;
-    menu.Open(path);
-    std::vector<HWND> windows = menu.OpenWindows();
-    windows.push_back(context.slot.Window());
-    context.Capture(name, AreaAround(windows));
+    // A submenu that did not open (an item renamed, say) would give a picture of the wrong menu: the
+    // scene then captures nothing and fails.
+    if (menu.Open(path)) {
+      std::vector<HWND> windows = menu.OpenWindows();
+      windows.push_back(context.slot.Window());
+      context.Capture(name, AreaAround(windows));
+    }
     menu.Dismiss();
   });
   context.slot.RightClick();
