@@ -14,6 +14,7 @@ RECT AreaAround(const std::vector<HWND>& windows, int margin) {
       UnionRect(&area, &area, &rect);
     }
   }
+  if (first) return RECT{};  // no window to show: an empty area, which Capture refuses
   InflateRect(&area, margin, margin);
   RECT screen{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
   IntersectRect(&area, &area, &screen);

@@ -31,5 +31,6 @@ struct Scene {
 std::vector<Scene> MenuAndPreviewerScenes();
 std::vector<Scene> ConfigDialogScenes();
 
-// The smallest rectangle that holds the windows, widened by `margin` on each side.
+// The smallest rectangle that holds the windows, widened by `margin` on each side; empty when none of
+// them is a window.
 RECT AreaAround(const std::vector<HWND>& windows, int margin = 12);
