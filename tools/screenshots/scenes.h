@@ -11,7 +11,6 @@
 #include "stand_in_dock.h"
 
 struct SceneContext {
-  dockhost::StandInDock& dock;
   dockhost::DockletSlot& slot;
   std::string outFolder;  // ends with a backslash
   std::vector<std::string> written;
