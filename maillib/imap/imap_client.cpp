@@ -9,7 +9,6 @@
 #include "fetch_data.h"
 #include "imap_session.h"
 #include "line_plan.h"
-#include "message_text.h"
 
 namespace imap {
 namespace {
@@ -257,9 +256,7 @@ Failure ImapClient::FetchById(const pop3::Account& account, bool implicitTls, st
   if (validity.value != uidValidity || !found) return Failure::kMessageGone;
   bool cut = message.body.size() >= pop3::kFetchLimitBytes || (message.hasSize && message.size > message.body.size());
   if (message.body.size() > pop3::kFetchLimitBytes) message.body.resize(pop3::kFetchLimitBytes);
-  result.cut = cut;
-  result.text = mail_message::Utf8ToAnsi(mail_message::ReadableText(message.body, cut));
-  return Failure::kNone;
+  return pop3::MakeFetchResult(message.body, cut, result);
 }
 
 Failure ImapClient::Delete(const pop3::Account& account, bool implicitTls, std::uint32_t number) {

@@ -1,8 +1,5 @@
 #include "imap_session.h"
 
-#include "base64.h"
-#include "message_text.h"
-
 namespace imap {
 namespace {
 
@@ -63,13 +60,8 @@ Failure Session::Open(pop3::Connector& connector, const pop3::Account& account, 
     if (!opened->secure_ && opened->capabilities_.startTls) {
       if (Failure failure = opened->UpgradeWithStartTls(); failure != Failure::kNone) return failure;
     }
-    if (history) {
-      const std::string key = pop3::TlsHistoryKey(account.host, account.port, account.user);
-      if (opened->secure_) {
-        history->RememberSecured(key);
-      } else if (history->SecuredBefore(key)) {
-        return opened->Fail(Failure::kTlsNoLongerOffered);
-      }
+    if (!pop3::MayLogIn(history, account.host, account.port, account.user, opened->secure_)) {
+      return opened->Fail(Failure::kTlsNoLongerOffered);
     }
     if (Failure failure = opened->LogIn(account, first, tags); failure != Failure::kNone) return failure;
   }
@@ -228,10 +220,7 @@ Failure Session::SendAll(const std::vector<CommandText>& commands, std::vector<s
 
 Failure Session::AuthenticatePlain(const pop3::Account& account, const std::vector<CommandText>& first,
                                    std::vector<std::string>& firstTags, Status& status) {
-  // SASL PLAIN is UTF-8 (RFC 4616); the account holds ANSI text. LOGIN has no charset, and servers
-  // compare those bytes as they are.
-  std::string response = base64::Encode(std::string("\0", 1) + mail_message::AnsiToUtf8(account.user) +
-                                        std::string("\0", 1) + mail_message::AnsiToUtf8(account.password));
+  const std::string response = pop3::SaslPlainResponse(account);
   CommandText command("AUTHENTICATE PLAIN");
   if (capabilities_.saslIr) command.Add(" " + response);
   std::string tag;

@@ -31,15 +31,18 @@ Failure ReadRetrievedMessage(Session& session, FetchResult& result) {
       kFetchLimitBytes, kFetchAnswerLimit, &cut);
   if (failure != Failure::kNone) return failure;
   if (!cut) session.Quit();
-  result.cut = cut;
-  const std::string readable = mail_message::ReadableText(raw, cut);
-  result.text = mail_message::Utf8ToAnsi(readable);
-  // An empty text for a message that has one is a failed conversion, not a success.
-  if (result.text.empty() && !readable.empty()) return Failure::kInternal;
-  return Failure::kNone;
+  return MakeFetchResult(raw, cut, result);
 }
 
 }  // namespace
+
+Failure MakeFetchResult(const std::string& raw, bool cut, FetchResult& result) {
+  result.cut = cut;
+  const std::string readable = mail_message::ReadableText(raw, cut);
+  result.text = mail_message::Utf8ToAnsi(readable);
+  if (result.text.empty() && !readable.empty()) return Failure::kInternal;
+  return Failure::kNone;
+}
 
 Failure MailClient::Check(const Account& account, std::size_t lineBudget, CheckResult& result) {
   Deadline deadline(callBudget_);

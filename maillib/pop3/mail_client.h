@@ -29,6 +29,10 @@ struct FetchResult {
   bool cut = false;  // only the start of a huge message was downloaded
 };
 
+// Makes the readable text of a downloaded message, `cut` when only its start came; an empty text for
+// a message that has one is a failed conversion (kInternal), not a success.
+Failure MakeFetchResult(const std::string& raw, bool cut, FetchResult& result);
+
 // How much of a message GetMail downloads at most: the caller shows 32000 bytes of text.
 constexpr std::size_t kFetchLimitBytes = 256 * 1024;
 // How long one call may take in all (each read and write also has its own timeout).

@@ -29,6 +29,11 @@ Failure CheckSettings(const Account& account) {
   return Failure::kNone;
 }
 
+std::string SaslPlainResponse(const Account& account) {
+  return base64::Encode(std::string("\0", 1) + mail_message::AnsiToUtf8(account.user) + std::string("\0", 1) +
+                        mail_message::AnsiToUtf8(account.password));
+}
+
 Session::Session(std::unique_ptr<Stream> stream, const Deadline& deadline)
     : stream_(std::move(stream)), reader_(*stream_, deadline) {}
 
@@ -54,13 +59,8 @@ Failure Session::Open(Connector& connector, const Account& account, const Deadli
   if (!opened->secure_ && opened->capabilities_.stls) {
     if (Failure failure = opened->UpgradeWithStls(); failure != Failure::kNone) return failure;
   }
-  if (history) {
-    const std::string key = TlsHistoryKey(account.host, account.port, account.user);
-    if (opened->secure_) {
-      history->RememberSecured(key);
-    } else if (history->SecuredBefore(key)) {
-      return opened->Fail(Failure::kTlsNoLongerOffered);
-    }
+  if (!MayLogIn(history, account.host, account.port, account.user, opened->secure_)) {
+    return opened->Fail(Failure::kTlsNoLongerOffered);
   }
   if (Failure failure = opened->LogIn(account, apopTimestamp); failure != Failure::kNone) return failure;
   session = std::move(opened);
@@ -169,10 +169,7 @@ Failure Session::LogIn(const Account& account, const std::string& apopTimestamp)
 }
 
 Failure Session::SaslPlain(const Account& account) {
-  // SASL PLAIN is UTF-8 (RFC 4616); the account holds ANSI text. USER/PASS and APOP have no charset,
-  // and servers compare those bytes as they are.
-  std::string response = base64::Encode(std::string("\0", 1) + mail_message::AnsiToUtf8(account.user) +
-                                        std::string("\0", 1) + mail_message::AnsiToUtf8(account.password));
+  const std::string response = SaslPlainResponse(account);
   if (Failure failure = Send("AUTH PLAIN " + response + "\r\n"); failure != Failure::kNone) return failure;
   for (int round = 0;; ++round) {
     if (Failure failure = reader_.ReadLine(line_, kStatusLineKeep, kStatusLineLimit); failure != Failure::kNone) {

@@ -32,6 +32,10 @@ constexpr int kImplicitTlsPort = 995;
 // kBadSettings for an empty host or user, a port out of range, line breaks or NULs in any text.
 Failure CheckSettings(const Account& account);
 
+// The SASL PLAIN response for the account's credentials: UTF-8 (RFC 4616), base64. The account holds
+// ANSI text; the commands without a charset (USER/PASS, APOP, IMAP LOGIN) send those bytes as they are.
+std::string SaslPlainResponse(const Account& account);
+
 // What a reader of a multi-line answer wants after one line.
 enum class Verdict { kMore, kStop };
 // One line of a multi-line answer, dot-stuffing undone; `cut` when the line was longer than kept.

@@ -22,4 +22,16 @@ inline std::string TlsHistoryKey(const std::string& host, int port, const std::s
   return key + ":" + std::to_string(port) + " " + user;
 }
 
+// Whether a session, `secured` with TLS or not, may log in: not without TLS to a server that secured
+// a session before. A secured session is remembered. Without a history every session may.
+inline bool MayLogIn(TlsHistory* history, const std::string& host, int port, const std::string& user, bool secured) {
+  if (!history) return true;
+  const std::string key = TlsHistoryKey(host, port, user);
+  if (secured) {
+    history->RememberSecured(key);
+    return true;
+  }
+  return !history->SecuredBefore(key);
+}
+
 }  // namespace pop3
