@@ -1,20 +1,14 @@
 #include "fetch_data.h"
 
-#include <cctype>
+#include "ascii.h"
 
 namespace imap {
 namespace {
 
-bool EqualsIgnoringCase(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
-  }
-  return true;
-}
+using mail_message::EqualsIgnoringAsciiCase;
 
-bool StartsWithIgnoringCase(const std::string& text, const std::string& prefix) {
-  return text.size() >= prefix.size() && EqualsIgnoringCase(text.substr(0, prefix.size()), prefix);
+bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix) {
+  return text.size() >= prefix.size() && EqualsIgnoringAsciiCase(text.substr(0, prefix.size()), prefix);
 }
 
 }  // namespace
@@ -71,14 +65,14 @@ bool ParseList(const Response& response, ListedMailbox& mailbox) {
 }
 
 std::string FindTrash(const std::vector<ListedMailbox>& mailboxes) {
-  auto usable = [](const ListedMailbox& m) { return m.selectable && !EqualsIgnoringCase(m.name, "INBOX"); };
+  auto usable = [](const ListedMailbox& m) { return m.selectable && !EqualsIgnoringAsciiCase(m.name, "INBOX"); };
   for (const ListedMailbox& mailbox : mailboxes) {
     if (mailbox.trash && usable(mailbox)) return mailbox.name;
   }
   for (const ListedMailbox& mailbox : mailboxes) {
     if (!usable(mailbox)) continue;
-    if (EqualsIgnoringCase(mailbox.name, "Trash")) return mailbox.name;
-    if (!mailbox.delimiter.empty() && EqualsIgnoringCase(mailbox.name, "INBOX" + mailbox.delimiter + "Trash")) {
+    if (EqualsIgnoringAsciiCase(mailbox.name, "Trash")) return mailbox.name;
+    if (!mailbox.delimiter.empty() && EqualsIgnoringAsciiCase(mailbox.name, "INBOX" + mailbox.delimiter + "Trash")) {
       return mailbox.name;
     }
   }

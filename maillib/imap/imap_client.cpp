@@ -50,12 +50,10 @@ Failure AwaitTwo(Session& session, const std::vector<std::string>& tags, const U
 // Sends `first` and `second` at once and waits for both answers.
 Failure RunTwo(Session& session, const CommandText& first, const CommandText& second, const UntaggedSink& sink,
                Status& firstStatus, Status& secondStatus) {
-  std::string firstTag;
-  std::string secondTag;
-  if (Failure failure = session.Send(first, firstTag, sink); failure != Failure::kNone) return failure;
-  if (Failure failure = session.Send(second, secondTag, sink); failure != Failure::kNone) return failure;
-  if (Failure failure = session.Await(firstTag, sink, firstStatus); failure != Failure::kNone) return failure;
-  return session.Await(secondTag, sink, secondStatus);
+  std::vector<std::string> tags(2);
+  if (Failure failure = session.Send(first, tags[0], sink); failure != Failure::kNone) return failure;
+  if (Failure failure = session.Send(second, tags[1], sink); failure != Failure::kNone) return failure;
+  return AwaitTwo(session, tags, sink, firstStatus, secondStatus);
 }
 
 bool IsExpungeNotice(const Response& response) {

@@ -1,7 +1,8 @@
 #include "response.h"
 
-#include <cctype>
 #include <utility>
+
+#include "ascii.h"
 
 namespace imap {
 namespace {
@@ -9,19 +10,8 @@ namespace {
 // BODYSTRUCTURE-like answers nest a few levels; nothing we ask for nests deeper than this.
 constexpr int kMostDepth = 16;
 
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i]))) return false;
-  }
-  return true;
-}
-
-std::string Upper(std::string_view text) {
-  std::string upper(text);
-  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return upper;
-}
+using mail_message::AsciiUppercase;
+using mail_message::EqualsIgnoringAsciiCase;
 
 bool IsAtomChar(char c) {
   unsigned char u = static_cast<unsigned char>(c);
@@ -125,7 +115,7 @@ class ValueParser {
     if (position_ == start) return false;
     value.text.assign(text_.substr(start, position_ - start));
     value.kind = Value::Kind::kAtom;
-    if (EqualsIgnoringCase(value.text, "NIL")) {
+    if (EqualsIgnoringAsciiCase(value.text, "NIL")) {
       value.kind = Value::Kind::kNil;
       value.text.clear();
     }
@@ -151,7 +141,7 @@ void ParseStatusText(std::string_view rest, Response& response) {
     if (close != std::string_view::npos) {
       std::string_view inside = rest.substr(1, close - 1);
       std::string_view code = TakeWord(inside);
-      response.code = Upper(code);
+      response.code = AsciiUppercase(code);
       response.codeArgument.assign(inside);
       rest.remove_prefix(close + 1);
       if (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
@@ -162,7 +152,7 @@ void ParseStatusText(std::string_view rest, Response& response) {
 
 }  // namespace
 
-bool Value::IsAtom(std::string_view name) const { return kind == Kind::kAtom && EqualsIgnoringCase(text, name); }
+bool Value::IsAtom(std::string_view name) const { return kind == Kind::kAtom && EqualsIgnoringAsciiCase(text, name); }
 
 bool ParseNumber(std::string_view text, std::uint32_t& number) {
   if (text.empty() || text.size() > 10 || text[0] == '0') return false;
@@ -268,7 +258,7 @@ bool ParseResponse(std::string_view bytes, Response& response) {
     word = TakeWord(rest);
   }
   if (word.empty()) return false;
-  response.word = Upper(word);
+  response.word = AsciiUppercase(word);
   if (response.IsStatus()) {
     ParseStatusText(rest, response);
     return response.kind == Response::Kind::kUntagged || response.word == "OK" || response.word == "NO" ||

@@ -7,6 +7,7 @@
 namespace mail_message {
 
 inline char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+inline char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // The value of a hex digit of either case, or -1.
 inline int HexValue(char c) {
@@ -33,6 +34,12 @@ inline bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
 inline std::string AsciiLowercase(std::string_view text) {
   std::string out(text);
   for (char& c : out) c = LowerAscii(c);
+  return out;
+}
+
+inline std::string AsciiUppercase(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = UpperAscii(c);
   return out;
 }
 

@@ -71,33 +71,4 @@ Failure ListMailbox(Session& session, bool withUids, MailboxListing& listing) {
   return Failure::kNone;
 }
 
-Failure FindByUid(Session& session, const std::string& uid, std::uint32_t expected, std::uint32_t& number) {
-  StatusLine status;
-  if (Failure failure = session.Command("UIDL " + std::to_string(expected), status); failure != Failure::kNone) {
-    return failure;
-  }
-  std::uint32_t answeredNumber = 0;
-  std::string answeredUid;
-  if (status.ok && ParseUidlLine(status.text, answeredNumber, answeredUid) && answeredNumber == expected &&
-      answeredUid == uid) {
-    // Still a check for duplicates would cost the whole listing; UIDLs are unique per RFC 1939,
-    // and the last check only lists messages whose UIDL was unique then.
-    number = expected;
-    return Failure::kNone;
-  }
-  MailboxListing listing;
-  if (Failure failure = ListMailbox(session, true, listing); failure != Failure::kNone) return failure;
-  if (!listing.hasUids) return Failure::kCommandRefused;
-  std::uint32_t found = 0;
-  for (std::uint32_t i = 0; i < listing.count; ++i) {
-    if (listing.uids[i] == uid) {
-      if (found != 0) return Failure::kMessageGone;  // two of them: which one the user meant is unknown
-      found = i + 1;
-    }
-  }
-  if (found == 0) return Failure::kMessageGone;
-  number = found;
-  return Failure::kNone;
-}
-
 }  // namespace pop3

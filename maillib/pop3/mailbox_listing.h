@@ -20,8 +20,4 @@ struct MailboxListing {
 // STAT, and UIDL unless `withUids` is false; a server without UIDL leaves hasUids false.
 Failure ListMailbox(Session& session, bool withUids, MailboxListing& listing);
 
-// The current number of the message with `uid`: asks UIDL `expected` first and the whole listing only
-// when the message moved. kMessageGone when it is not there (or not once).
-Failure FindByUid(Session& session, const std::string& uid, std::uint32_t expected, std::uint32_t& number);
-
 }  // namespace pop3
