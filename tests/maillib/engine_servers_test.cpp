@@ -10,8 +10,7 @@ using maillib_test::FaultSession;
 using maillib_test::MailboxBackup;
 using pop3::Failure;
 
-const std::vector<std::string> kPlainLines = {"Ann Lee - Lunch?", "Bob Stone - Quarterly report",
-                                              "carol@example.org - (no subject)"};
+using test_servers::kPlainLines;
 
 TEST_F(EngineAgainstServers, WellBehavedServersGiveCountLinesAndText) {
   for (const char* scenario : {"plain", "trickle", "no-pipelining", "no-capa", "no-uidl", "bare"}) {

@@ -16,7 +16,6 @@ Run by servers.py; writes PORTS (JSON: scenario -> [host, port]) once every list
 
 import argparse
 import http.server
-import itertools
 import json
 import os
 import socket
@@ -25,7 +24,7 @@ import threading
 import time
 
 from imap_faults import IMAP_SCENARIOS, ImapSession
-from line_session import STALL_SECONDS, Closed, LineSession
+from line_session import STALL_SECONDS, Closed, LineSession, append_line
 
 USER, PASSWORD = "fault", "fault-secret"
 DRIP_SECONDS, DRIP_BYTES = 2, 45
@@ -79,29 +78,16 @@ SCENARIOS = {
     "tls-drip-record": {"implicit_tls": "drip-record"},
 }
 
-_session_numbers = itertools.count(1)
-_log_lock = threading.Lock()
-
-
 class Session(LineSession):
     def __init__(self, sock, name, behaviour, options):
-        self.sock = sock
-        self.name = name
+        super().__init__(sock, name, options)
         self.b = dict(BASE, **behaviour)
-        self.options = options
-        self.number = next(_session_numbers)
-        self.buffer = b""
         self.logged_in = False
         self.messages = []  # (uid, path, data with CRLF)
         self.deleted = set()
         self.trickle = self.b.get("trickle", False)
 
     # -- plumbing ---------------------------------------------------------------------------------
-    def log(self, text):
-        with _log_lock:
-            with open(os.path.join(self.options.logs, self.name + ".log"), "a") as f:
-                f.write("S%d %s\n" % (self.number, text))
-
     def drip(self, sock, header):
         """Sends a record header and then its body one byte at a time, slowly, and gives up after
         DRIP_BYTES bytes (a client still waiting then has no deadline)."""
@@ -125,56 +111,41 @@ class Session(LineSession):
         self.log("sent %s %d" % (command, len(body)))
 
     # -- the dialogue ---------------------------------------------------------------------------------
-    def run(self):
-        self.log("connected")
-        try:
-            mode = self.b.get("implicit_tls")
-            if mode == "drip-handshake":
-                self.sock.recv(65536)  # the client's hello
-                self.drip(self.sock, b"\x16\x03\x03\x40\x00")
-            if mode:
-                context = "good" if mode == "drip-record" else mode
-                self.sock = self.options.contexts[context].wrap_socket(self.sock, server_side=True)
-                self.log("tls")
-            if mode == "drip-record":
-                # Past the handshake: an application data record that never ends, in place of the greeting.
-                with socket.socket(fileno=os.dup(self.sock.fileno())) as raw:
-                    self.drip(raw, b"\x17\x03\x03\x40\x00")
-            self.greet()
-            while True:
-                line = self.read_line()
-                verb = line.split(" ", 1)[0].upper()
-                shown = "PASS ***" if verb == "PASS" else line
-                # "P": more commands had already arrived with this one (the client pipelined).
-                self.log(("P " if self.buffer else "C ") + shown)
-                # Before login, and always without PIPELINING, a command must wait for the answer
-                # to the previous one.
-                if self.buffer and (not self.logged_in or "PIPELINING" not in (self.b["capa"] or [])):
-                    self.log("pipelined " + verb)
-                    self.reply("-ERR wait for my answer")
-                    raise Closed()
-                if not self.handle(verb, line[len(verb) + 1:]):
-                    break
-        except (Closed, OSError, ssl.SSLError) as error:
-            if not isinstance(error, Closed):
-                self.log("error " + type(error).__name__)
-        finally:
-            self.log("closed")
-            try:
-                self.sock.close()
-            except OSError:
-                pass
+    def dialogue(self):
+        mode = self.b.get("implicit_tls")
+        if mode == "drip-handshake":
+            self.sock.recv(65536)  # the client's hello
+            self.drip(self.sock, b"\x16\x03\x03\x40\x00")
+        if mode:
+            context = "good" if mode == "drip-record" else mode
+            self.sock = self.options.contexts[context].wrap_socket(self.sock, server_side=True)
+            self.log("tls")
+        if mode == "drip-record":
+            # Past the handshake: an application data record that never ends, in place of the greeting.
+            with socket.socket(fileno=os.dup(self.sock.fileno())) as raw:
+                self.drip(raw, b"\x17\x03\x03\x40\x00")
+        self.greet()
+        while True:
+            line = self.read_line()
+            verb = line.split(" ", 1)[0].upper()
+            shown = "PASS ***" if verb == "PASS" else line
+            # "P": more commands had already arrived with this one (the client pipelined).
+            self.log(("P " if self.buffer else "C ") + shown)
+            # Before login, and always without PIPELINING, a command must wait for the answer
+            # to the previous one.
+            if self.buffer and (not self.logged_in or "PIPELINING" not in (self.b["capa"] or [])):
+                self.log("pipelined " + verb)
+                self.reply("-ERR wait for my answer")
+                raise Closed()
+            if not self.handle(verb, line[len(verb) + 1:]):
+                break
 
     def greet(self):
         greeting = self.b.get("greeting")
         if greeting == "stall":
             self.stall()
         if greeting == "endless":
-            self.log("endless line")
-            chunk = b"+OK " + b"a" * 65536
-            while True:
-                self.sock.sendall(chunk)
-                chunk = b"a" * 65536
+            self.endless(b"+OK ")
         if greeting == "endless-stall":
             self.send(b"+OK " + b"a" * 30000)
             self.stall()
@@ -300,29 +271,6 @@ class Session(LineSession):
         return True
 
 
-def run_imap(sock, name, behaviour, options):
-    number = next(_session_numbers)
-
-    def log(text):
-        with _log_lock:
-            with open(os.path.join(options.logs, name + ".log"), "a") as f:
-                f.write("S%d %s\n" % (number, text))
-
-    log("connected")
-    session = ImapSession(sock, name, behaviour, options, number, log)
-    try:
-        session.run()
-    except (Closed, OSError, ssl.SSLError, ValueError, IndexError) as error:
-        if not isinstance(error, Closed):
-            log("error " + type(error).__name__)
-    finally:
-        log("closed")
-        try:
-            session.sock.close()
-        except OSError:
-            pass
-
-
 def serve(listener, name, behaviour, options):
     while True:
         try:
@@ -330,23 +278,19 @@ def serve(listener, name, behaviour, options):
         except OSError:
             return
         sock.settimeout(STALL_SECONDS + 60)
-        if name in IMAP_SCENARIOS:
-            threading.Thread(target=run_imap, args=(sock, name, behaviour, options), daemon=True).start()
-            continue
-        session = Session(sock, name, behaviour, options)
+        session = (ImapSession if name in IMAP_SCENARIOS else Session)(sock, name, behaviour, options)
         threading.Thread(target=session.run, daemon=True).start()
 
 
-def serve_crl(path, port):
-    """The test CA's CRL over plain HTTP, where the certificates' CRL distribution points name it."""
+def serve_crl(path, port, logs):
+    """The test CA's CRL over plain HTTP, where the certificates' CRL distribution points name it;
+    each request is logged to LOGS/crl.log."""
     with open(path, "rb") as f:
         crl = f.read()
 
     class Handler(http.server.BaseHTTPRequestHandler):
         def do_GET(self):
-            with _log_lock:
-                with open(os.path.join(OPTIONS.logs, "crl.log"), "a") as f:
-                    f.write("GET %s\n" % self.path)
+            append_line(os.path.join(logs, "crl.log"), "GET %s" % self.path)
             if self.path == "/stall.crl":
                 time.sleep(STALL_SECONDS)  # taken, never answered
                 return
@@ -363,11 +307,7 @@ def serve_crl(path, port):
     threading.Thread(target=server.serve_forever, daemon=True).start()
 
 
-OPTIONS = None
-
-
 def main():
-    global OPTIONS
     parser = argparse.ArgumentParser()
     parser.add_argument("--mail", required=True, help="folder with one mail folder per scenario")
     parser.add_argument("--logs", required=True)
@@ -377,7 +317,6 @@ def main():
     parser.add_argument("--crl", required=True, help="the CRL (DER) to serve")
     parser.add_argument("--crl-port", required=True, type=int)
     options = parser.parse_args()
-    OPTIONS = options
     options.user, options.password = USER, PASSWORD
     with open(options.certs) as f:
         certs = json.load(f)
@@ -388,7 +327,7 @@ def main():
         options.contexts[name] = context
     addresses = options.tls_addresses.split(",")
     os.makedirs(options.logs, exist_ok=True)
-    serve_crl(options.crl, options.crl_port)
+    serve_crl(options.crl, options.crl_port, options.logs)
     ports = {}
     threads = []
     for name, behaviour in list(SCENARIOS.items()) + list(IMAP_SCENARIOS.items()):

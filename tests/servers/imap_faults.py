@@ -13,6 +13,7 @@ import base64
 import os
 import re
 import shutil
+import ssl
 import threading
 
 from line_session import Closed, LineSession
@@ -131,14 +132,12 @@ def tokens(text):
 
 
 class ImapSession(LineSession):
-    def __init__(self, sock, name, behaviour, options, number, log):
-        self.sock = sock
-        self.name = name
+    # A command the parsing below cannot take ends the session too.
+    errors = (OSError, ssl.SSLError, ValueError, IndexError)
+
+    def __init__(self, sock, name, behaviour, options):
+        super().__init__(sock, name, options)
         self.b = dict(IMAP_BASE, **behaviour)
-        self.options = options
-        self.number = number
-        self.log = log
-        self.buffer = b""
         self.logged_in = False
         self.selected = None  # "ro" or "rw"
         self.messages = []  # (uid, file name, data with CRLF)
@@ -186,18 +185,14 @@ class ImapSession(LineSession):
         return " ".join(caps)
 
     # -- the dialogue ---------------------------------------------------------------------------------
-    def run(self):
+    def dialogue(self):
         tls = self.b.get("implicit_tls")
         if tls:
             self.sock = self.options.contexts[tls].wrap_socket(self.sock, server_side=True)
             self.log("tls")
         self.bye_if("greeting")
         if self.b.get("greeting") == "endless":
-            self.log("endless line")
-            chunk = b"* OK " + b"a" * 65536
-            while True:
-                self.sock.sendall(chunk)
-                chunk = b"a" * 65536
+            self.endless(b"* OK ")
         if self.b.get("literals"):
             self.reply("* OK test IMAP server ready")
         else:

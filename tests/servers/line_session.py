@@ -1,20 +1,63 @@
-"""What the fault server's POP3 and IMAP sessions need of a connection: lines in and out, exact byte
-counts in (IMAP literals), and saying nothing until the client gives up."""
+"""What the fault server's POP3 and IMAP sessions need of a connection: a numbered log, lines in and
+out, exact byte counts in (IMAP literals), saying nothing until the client gives up, and a line that
+never ends."""
 
+import itertools
+import os
+import ssl
+import threading
 import time
 
 STALL_SECONDS = 120
 LINE_LIMIT = 1 << 20
 
 
+_session_numbers = itertools.count(1)
+_log_lock = threading.Lock()
+
+
 class Closed(Exception):
     pass
 
 
+def append_line(path, line):
+    """Appends LINE to the log file PATH; sessions of all scenarios log from their own threads."""
+    with _log_lock:
+        with open(path, "a") as f:
+            f.write(line + "\n")
+
+
 class LineSession:
-    """Subclasses set self.sock and provide log(text); `trickle` sends a few bytes at a time."""
+    """Subclasses provide dialogue(), which talks to the client until it or they are done; `trickle`
+    sends a few bytes at a time. Each session logs to LOGS/<scenario>.log as "S<number> <event>"."""
 
     trickle = False
+    # Failures besides the client going away that end a session with an "error <type>" line.
+    errors = (OSError, ssl.SSLError)
+
+    def __init__(self, sock, name, options):
+        self.sock = sock
+        self.name = name
+        self.options = options
+        self.number = next(_session_numbers)
+        self.buffer = b""
+
+    def log(self, text):
+        append_line(os.path.join(self.options.logs, self.name + ".log"), "S%d %s" % (self.number, text))
+
+    def run(self):
+        self.log("connected")
+        try:
+            self.dialogue()
+        except (Closed,) + self.errors as error:
+            if not isinstance(error, Closed):
+                self.log("error " + type(error).__name__)
+        finally:
+            self.log("closed")
+            try:
+                self.sock.close()
+            except OSError:
+                pass
 
     def send(self, data):
         if isinstance(data, str):
@@ -60,3 +103,11 @@ class LineSession:
         except OSError:
             pass
         raise Closed()
+
+    def endless(self, prefix):
+        """Sends PREFIX and then a line that never ends, for as long as the client reads."""
+        self.log("endless line")
+        chunk = prefix + b"a" * 65536
+        while True:
+            self.sock.sendall(chunk)
+            chunk = b"a" * 65536

@@ -29,12 +29,6 @@ ALL_SCENARIOS = dict(SCENARIOS, **IMAP_SCENARIOS)
 FAULT_TLS = [name for name, b in ALL_SCENARIOS.items() if "implicit_tls" in b]
 
 
-def free_port():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
-
-
 def tls_ports_free(address):
     for port in (993, 995):
         with socket.socket() as s:
@@ -98,7 +92,7 @@ def start(root):
     os.makedirs(root, exist_ok=True)
     tls_addresses = pick_tls_addresses(1 + len(FAULT_TLS))
     # The fault server serves the CRL on one port; nothing listens on the other.
-    crl_port, offline_port = free_port(), free_port()
+    crl_port, offline_port = dovecot_fixture.free_port(), dovecot_fixture.free_port()
     certs = certificates.make_certificates(os.path.join(root, "certs"), ["127.0.0.1"] + tls_addresses, crl_port,
                                            offline_port)
     mail_root = os.path.join(root, "mail")

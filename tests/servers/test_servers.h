@@ -41,6 +41,11 @@ inline std::string SimpleMessage(const std::string& from, const std::string& sub
          "@test.example>\r\n\r\n" + body;
 }
 
+// The lines of the three messages of mailboxes.py's plain_set (PLAIN_LINES there), which Dovecot's
+// user ann and the well-behaved fault scenarios serve.
+inline const std::vector<std::string> kPlainLines = {"Ann Lee - Lunch?", "Bob Stone - Quarterly report",
+                                                     "carol@example.org - (no subject)"};
+
 class Servers {
  public:
   Servers() : Servers(TEST_SERVERS_ENV) {}
@@ -87,15 +92,22 @@ class Servers {
   std::string Deliver(const std::string& user, const std::string& message) const {
     return WriteNew(Maildir(user), message);
   }
-  // The message files of a Dovecot user (cur/ and new/).
-  std::vector<std::string> MessageFiles(const std::string& user) const {
+  // The message files of a Dovecot user (cur/ and new/), of the inbox or of `folder` (".Trash").
+  std::vector<std::string> MessageFiles(const std::string& user, const std::string& folder = "") const {
     std::vector<std::string> files;
     for (const char* sub : {"cur", "new"}) {
-      std::filesystem::path folder = Maildir(user) + "/" + sub;
-      if (!std::filesystem::exists(folder)) continue;
-      for (const auto& entry : std::filesystem::directory_iterator(folder)) files.push_back(entry.path().string());
+      std::filesystem::path path = Maildir(user) + (folder.empty() ? "" : "/" + folder) + "/" + sub;
+      if (!std::filesystem::exists(path)) continue;
+      for (const auto& entry : std::filesystem::directory_iterator(path)) files.push_back(entry.path().string());
     }
     return files;
+  }
+  // The message file of a Dovecot user's inbox whose content holds `text` ("" when none does).
+  std::string MessageFileWith(const std::string& user, const std::string& text) const {
+    for (const std::string& file : MessageFiles(user)) {
+      if (ReadFile(file).find(text) != std::string::npos) return file;
+    }
+    return std::string();
   }
 
   // Replaces the messages a fault scenario serves.

@@ -8,7 +8,6 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <thread>
 
 #include "engine_servers_fixture.h"
@@ -20,52 +19,22 @@
 namespace {
 
 using maillib_test::FaultSession;
+using maillib_test::ImapSessionEnd;
 using pop3::Failure;
 namespace fs = std::filesystem;
 
-const std::vector<std::string> kPlainLines = {"Ann Lee - Lunch?", "Bob Stone - Quarterly report",
-                                              "carol@example.org - (no subject)"};
+using test_servers::kPlainLines;
 
-// What Dovecot logged at the end of each IMAP session of a user (imap_logout_format of the fixture).
-struct ImapSessionEnd {
-  int fetchedHeaders = 0;
-  int fetchedBodies = 0;
-  int expunged = 0;
-  int trashed = 0;
-};
-
-std::vector<ImapSessionEnd> DovecotImapSessions(const std::string& log, const std::string& user) {
-  std::vector<ImapSessionEnd> ends;
-  std::istringstream in(log);
-  std::string line;
-  auto number = [&](const std::string& key) {
-    std::size_t at = line.find(" " + key + "=");
-    return at == std::string::npos ? -1 : std::atoi(line.c_str() + at + key.size() + 2);
-  };
-  while (std::getline(in, line)) {
-    if (line.find("imap(" + user + ")") == std::string::npos || line.find("Disconnected") == std::string::npos)
-      continue;
-    ends.push_back({number("fetch_hdr"), number("fetch_body"), number("expunged"), number("trashed")});
-  }
-  return ends;
-}
-
-class ImapAgainstServers : public ::testing::Test {
+class ImapAgainstServers : public maillib_test::AgainstServers {
  protected:
   ImapAgainstServers()
-      : connector_(std::chrono::seconds(10)),
-        client_(connector_, memory_, std::chrono::seconds(60)),
-        impatientConnector_(std::chrono::seconds(2)),
+      : client_(connector_, memory_, std::chrono::seconds(60)),
         impatientClient_(impatientConnector_, memory_, std::chrono::seconds(60)) {}
 
   // A Dovecot user over IMAP without TLS (the plain instance).
   pop3::Account Dovecot(const std::string& user) const {
     return {servers_.Get("dovecot_host"), user, servers_.Get("scratch_password"),
             servers_.Port("dovecot_plain_imap_port")};
-  }
-  pop3::Account Fault(const std::string& scenario) const {
-    return {servers_.FaultHost(scenario), servers_.Get("fault_user"), servers_.Get("fault_password"),
-            servers_.FaultPort(scenario)};
   }
   std::string Maildir(const std::string& user) const { return servers_.Maildir(user); }
 
@@ -101,34 +70,24 @@ class ImapAgainstServers : public ::testing::Test {
   // The message files of a folder ("" for INBOX, ".Trash"), as the subjects they carry.
   std::vector<std::string> Subjects(const std::string& user, const std::string& folder = "") const {
     std::vector<std::string> subjects;
-    for (const char* sub : {"cur", "new"}) {
-      fs::path path = Maildir(user) + "/" + folder + (folder.empty() ? "" : "/") + sub;
-      if (!fs::exists(path)) continue;
-      for (const auto& entry : fs::directory_iterator(path)) {
-        std::string content = test_servers::Servers::ReadFile(entry.path().string());
-        std::size_t at = content.find("Subject: ");
-        subjects.push_back(content.substr(at + 9, content.find("\r\n", at) - at - 9));
-      }
+    for (const std::string& file : servers_.MessageFiles(user, folder)) {
+      std::string content = test_servers::Servers::ReadFile(file);
+      std::size_t at = content.find("Subject: ");
+      subjects.push_back(content.substr(at + 9, content.find("\r\n", at) - at - 9));
     }
     std::sort(subjects.begin(), subjects.end());
     return subjects;
   }
   // The file of the message with `subject`.
   std::string FileOf(const std::string& user, const std::string& subject) const {
-    for (const auto& entry : fs::directory_iterator(Maildir(user) + "/cur")) {
-      if (test_servers::Servers::ReadFile(entry.path().string()).find("Subject: " + subject + "\r\n") !=
-          std::string::npos) {
-        return entry.path().string();
-      }
-    }
-    return "";
+    return servers_.MessageFileWith(user, "Subject: " + subject + "\r\n");
   }
   // Dovecot's IMAP session ends of `user` logged after `offset`, once `count` of them are there.
   std::vector<ImapSessionEnd> SessionEnds(const std::string& user, std::size_t offset, std::size_t count) const {
     std::vector<ImapSessionEnd> ends;
     for (int i = 0; i < 100; ++i) {
-      ends =
-          DovecotImapSessions(test_servers::Servers::ReadFile(servers_.Path("dovecot_apop_log")).substr(offset), user);
+      ends = maillib_test::DovecotImapSessions(
+          test_servers::Servers::ReadFile(servers_.Path("dovecot_apop_log")).substr(offset), user);
       if (ends.size() >= count) break;
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
@@ -137,24 +96,8 @@ class ImapAgainstServers : public ::testing::Test {
   // The size of Dovecot's log once every IMAP session of `user` so far has logged its end (Dovecot does
   // that after the client left, which may be after the call returned).
   std::size_t SettledLogSize(const std::string& user) const {
-    std::string log;
-    for (int i = 0; i < 100; ++i) {
-      log = test_servers::Servers::ReadFile(servers_.Path("dovecot_apop_log"));
-      std::size_t logins = 0;
-      for (std::size_t at = log.find("imap-login: Info: Login: user=<" + user + ">"); at != std::string::npos;
-           at = log.find("imap-login: Info: Login: user=<" + user + ">", at + 1)) {
-        ++logins;
-      }
-      if (DovecotImapSessions(log, user).size() == logins) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return log.size();
+    return SettledLog(servers_.Path("dovecot_apop_log"), user, "imap").size();
   }
-  std::vector<FaultSession> SessionsAfter(const std::string& scenario, std::size_t skip) const {
-    auto all = maillib_test::ParseFaultLog(servers_.FaultLog(scenario));
-    return std::vector<FaultSession>(all.begin() + static_cast<std::ptrdiff_t>(std::min(skip, all.size())), all.end());
-  }
-  std::size_t SessionCount(const std::string& scenario) const { return SessionsAfter(scenario, 0).size(); }
 
   pop3::CheckResult Check(const pop3::Account& account, Failure expected = Failure::kNone, std::size_t budget = 32000,
                           std::vector<std::string>* ids = nullptr) {
@@ -170,11 +113,7 @@ class ImapAgainstServers : public ::testing::Test {
     return result.text;
   }
 
-  test_servers::Servers servers_;
-  maillib_test::PosixConnector connector_;
-  pop3::AccountMemory memory_;
   imap::ImapClient client_;
-  maillib_test::PosixConnector impatientConnector_;
   imap::ImapClient impatientClient_;
 };
 

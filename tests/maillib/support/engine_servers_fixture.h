@@ -1,4 +1,4 @@
-// The engine against the test servers over plain TCP: a client of its own per test, sharing one
+// The engines against the test servers over plain TCP: a client of their own per test, sharing one
 // AccountMemory as the library's calls do, and the mailbox changes another mail client would make.
 #pragma once
 
@@ -37,25 +37,17 @@ class MailboxBackup {
   std::vector<std::pair<std::string, std::string>> files_;
 };
 
-class EngineAgainstServers : public ::testing::Test {
+// What the POP3 and the IMAP fixtures share: the servers, a patient and an impatient connector, the
+// memory both clients of a test share, and what the servers logged.
+class AgainstServers : public ::testing::Test {
  protected:
   // Dovecot may take a few seconds over the first login after a failed one, so only the stall tests
-  // use the impatient client.
-  EngineAgainstServers()
-      : connector_(std::chrono::seconds(10)),
-        client_(connector_, memory_, std::chrono::seconds(60)),
-        impatientConnector_(std::chrono::seconds(2)),
-        impatientClient_(impatientConnector_, memory_, std::chrono::seconds(60)) {}
+  // use the impatient connector.
+  AgainstServers() : connector_(std::chrono::seconds(10)), impatientConnector_(std::chrono::seconds(2)) {}
 
   pop3::Account Fault(const std::string& scenario) const {
     return {servers_.FaultHost(scenario), servers_.Get("fault_user"), servers_.Get("fault_password"),
             servers_.FaultPort(scenario)};
-  }
-  pop3::Account Apop(const std::string& user) const {
-    return {servers_.Get("dovecot_host"), user, Password(user), servers_.Port("dovecot_apop_port")};
-  }
-  std::string Password(const std::string& user) const {
-    return user.rfind("scratch", 0) == 0 ? servers_.Get("scratch_password") : servers_.Get("password_" + user);
   }
   // The fault server's sessions of a scenario that began after `skip` earlier ones.
   std::vector<FaultSession> SessionsAfter(const std::string& scenario, std::size_t skip) const {
@@ -63,14 +55,34 @@ class EngineAgainstServers : public ::testing::Test {
     return std::vector<FaultSession>(all.begin() + static_cast<std::ptrdiff_t>(std::min(skip, all.size())), all.end());
   }
   std::size_t SessionCount(const std::string& scenario) const { return SessionsAfter(scenario, 0).size(); }
-  // A Dovecot log once every session of `user` has ended (Dovecot logs that just after the client left).
-  static std::string SettledLog(const std::string& path, const std::string& user) {
+  // A Dovecot log once every `service` session of `user` has ended (Dovecot logs that just after the
+  // client left).
+  static std::string SettledLog(const std::string& path, const std::string& user, const std::string& service = "pop3") {
     std::string log = test_servers::Servers::ReadFile(path);
-    for (int i = 0; i < 100 && !DovecotSessionsEnded(log, user); ++i) {
+    for (int i = 0; i < 100 && !DovecotSessionsEnded(log, user, service); ++i) {
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
       log = test_servers::Servers::ReadFile(path);
     }
     return log;
+  }
+
+  test_servers::Servers servers_;
+  PosixConnector connector_;
+  pop3::AccountMemory memory_;
+  PosixConnector impatientConnector_;
+};
+
+class EngineAgainstServers : public AgainstServers {
+ protected:
+  EngineAgainstServers()
+      : client_(connector_, memory_, std::chrono::seconds(60)),
+        impatientClient_(impatientConnector_, memory_, std::chrono::seconds(60)) {}
+
+  pop3::Account Apop(const std::string& user) const {
+    return {servers_.Get("dovecot_host"), user, Password(user), servers_.Port("dovecot_apop_port")};
+  }
+  std::string Password(const std::string& user) const {
+    return user.rfind("scratch", 0) == 0 ? servers_.Get("scratch_password") : servers_.Get("password_" + user);
   }
 
   pop3::CheckResult Check(const pop3::Account& account, pop3::Failure expected = pop3::Failure::kNone,
@@ -100,11 +112,7 @@ class EngineAgainstServers : public ::testing::Test {
     servers_.SetFaultMessages(scenario, messages);
   }
 
-  test_servers::Servers servers_;
-  PosixConnector connector_;
-  pop3::AccountMemory memory_;
   pop3::MailClient client_;
-  PosixConnector impatientConnector_;
   pop3::MailClient impatientClient_;
 };
 

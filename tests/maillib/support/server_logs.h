@@ -65,14 +65,24 @@ inline std::vector<FaultSession> ParseFaultLog(const std::string& log) {
   return sessions;
 }
 
+// The lines of a Dovecot log that end a session of `user` over `service` ("pop3", "imap").
+inline std::vector<std::string> DovecotSessionEndLines(const std::string& log, const std::string& user,
+                                                       const std::string& service) {
+  std::vector<std::string> ends;
+  std::istringstream in(log);
+  std::string line;
+  const std::string marker = service + "(" + user + ")";
+  while (std::getline(in, line)) {
+    if (line.find(marker) != std::string::npos && line.find("Disconnected: ") != std::string::npos)
+      ends.push_back(line);
+  }
+  return ends;
+}
+
 // The "top=N" of each session end of `user` in a Dovecot log: how many TOP commands each session sent.
 inline std::vector<int> DovecotTopCounts(const std::string& log, const std::string& user) {
   std::vector<int> counts;
-  std::istringstream in(log);
-  std::string line;
-  const std::string marker = "pop3(" + user + ")";
-  while (std::getline(in, line)) {
-    if (line.find(marker) == std::string::npos) continue;
+  for (const std::string& line : DovecotSessionEndLines(log, user, "pop3")) {
     std::size_t end = line.find("Disconnected: ");
     std::size_t top = end == std::string::npos ? end : line.find(" top=", end);
     if (top != std::string::npos) counts.push_back(std::atoi(line.c_str() + top + 5));
@@ -80,19 +90,35 @@ inline std::vector<int> DovecotTopCounts(const std::string& log, const std::stri
   return counts;
 }
 
-// True when every session of `user` that logged in has also ended in the log. Dovecot writes the end
-// of a session after the client is gone, which may be after the library call has returned.
-inline bool DovecotSessionsEnded(const std::string& log, const std::string& user) {
-  int logins = 0;
-  int ends = 0;
-  std::istringstream in(log);
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.find("Login: user=<" + user + ">") != std::string::npos) ++logins;
-    if (line.find("pop3(" + user + ")") != std::string::npos && line.find("Disconnected: ") != std::string::npos)
-      ++ends;
+// What Dovecot logged at the end of each IMAP session of a user (imap_logout_format of the test
+// servers); -1 for a figure the line lacks.
+struct ImapSessionEnd {
+  int fetchedHeaders = 0;
+  int fetchedBodies = 0;
+  int expunged = 0;
+  int trashed = 0;
+};
+
+inline std::vector<ImapSessionEnd> DovecotImapSessions(const std::string& log, const std::string& user) {
+  std::vector<ImapSessionEnd> ends;
+  for (const std::string& line : DovecotSessionEndLines(log, user, "imap")) {
+    auto number = [&](const std::string& key) {
+      std::size_t at = line.find(" " + key + "=");
+      return at == std::string::npos ? -1 : std::atoi(line.c_str() + at + key.size() + 2);
+    };
+    ends.push_back({number("fetch_hdr"), number("fetch_body"), number("expunged"), number("trashed")});
   }
-  return logins == ends;
+  return ends;
+}
+
+// True when every session of `user` over `service` that logged in has also ended in the log. Dovecot
+// writes the end of a session after the client is gone, which may be after the library call has
+// returned.
+inline bool DovecotSessionsEnded(const std::string& log, const std::string& user, const std::string& service = "pop3") {
+  std::size_t logins = 0;
+  const std::string login = service + "-login: Info: Login: user=<" + user + ">";
+  for (std::size_t at = log.find(login); at != std::string::npos; at = log.find(login, at + 1)) ++logins;
+  return logins == DovecotSessionEndLines(log, user, service).size();
 }
 
 }  // namespace maillib_test

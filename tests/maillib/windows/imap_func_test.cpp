@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -18,13 +17,10 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-
 using maillib_test::Account;
 using maillib_test::MailLibrary;
 
-const std::vector<std::string> kPlainLines = {"Ann Lee - Lunch?", "Bob Stone - Quarterly report",
-                                              "carol@example.org - (no subject)"};
+using test_servers::kPlainLines;
 
 class ImapFunc : public ::testing::Test {
  protected:
@@ -43,11 +39,6 @@ class ImapFunc : public ::testing::Test {
   Account Fault(const std::string& scenario, bool scheme = true) const {
     return {(scheme ? "imap://" : "") + servers_.FaultHost(scenario), servers_.Get("fault_user"),
             servers_.Get("fault_password"), servers_.FaultPort(scenario)};
-  }
-  std::string Maildir(const std::string& user) const { return servers_.Maildir(user); }
-  std::size_t Files(const std::string& folder) const {
-    if (!fs::exists(folder)) return 0;
-    return static_cast<std::size_t>(std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
   }
   std::size_t LogSize() const { return test_servers::Servers::ReadFile(servers_.Path("dovecot_log")).size(); }
 
@@ -76,7 +67,7 @@ TEST_F(ImapFunc, DovecotOverStartTlsAndImplicitTls) {
   // Read in the previewer, still unseen.
   EXPECT_EQ(library_.CheckMail(StartTls("imap6")).count, 3);
   ASSERT_EQ(library_.DeleteMail(StartTls("imap6"), 1), 1);
-  EXPECT_EQ(Files(Maildir("imap6") + "/.Trash/cur") + Files(Maildir("imap6") + "/.Trash/new"), 1u);
+  EXPECT_EQ(servers_.MessageFiles("imap6", ".Trash").size(), 1u);
   MailLibrary::Check after = library_.CheckMail(ImplicitTls("imap6"));
   EXPECT_EQ(after.count, 2);
   EXPECT_EQ(after.lines, (std::vector<std::string>{"Tester - second", "Tester - third"}));

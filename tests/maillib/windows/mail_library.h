@@ -38,17 +38,16 @@ class MailLibrary {
   struct Check {
     int count = 0;
     std::vector<std::string> lines;
-    std::vector<char> buffer;
   };
   Check CheckMail(const Account& a, int size = mail_library_api::kListBufferSize) const {
     Check result;
-    result.buffer.assign(static_cast<std::size_t>(size) + 16, '\x7f');
-    result.count = check_(a.host.c_str(), a.user.c_str(), a.password.c_str(), a.port, result.buffer.data(), size);
-    EXPECT_EQ(std::string(result.buffer.data() + size, 16), std::string(16, '\x7f')) << "wrote past the buffer";
+    GuardedBuffer buffer(size);
+    result.count = check_(a.host.c_str(), a.user.c_str(), a.password.c_str(), a.port, buffer.Data(), size);
+    buffer.ExpectGuardIntact("buffer");
     std::size_t start = 0;
     for (std::size_t i = 0; i < static_cast<std::size_t>(size); ++i) {
-      if (result.buffer[i] != '\0') continue;
-      if (i > start) result.lines.emplace_back(result.buffer.data() + start, i - start);
+      if (buffer.Data()[i] != '\0') continue;
+      if (i > start) result.lines.emplace_back(buffer.Data() + start, i - start);
       start = i + 1;
     }
     return result;
@@ -60,11 +59,11 @@ class MailLibrary {
     return result.lines.empty() ? "(no reason given)" : result.lines[0];
   }
   int GetMail(const Account& a, int number, std::string& text, int size = mail_library_api::kTextBufferSize) const {
-    std::vector<char> buffer(static_cast<std::size_t>(size) + 16, '\x7f');
-    buffer[0] = '\0';
-    int result = get_(a.host.c_str(), a.user.c_str(), a.password.c_str(), a.port, number, buffer.data(), size);
-    EXPECT_EQ(std::string(buffer.data() + size, 16), std::string(16, '\x7f')) << "wrote past the buffer";
-    text.assign(buffer.data(), strnlen(buffer.data(), static_cast<std::size_t>(size)));
+    GuardedBuffer buffer(size);
+    buffer.Data()[0] = '\0';
+    int result = get_(a.host.c_str(), a.user.c_str(), a.password.c_str(), a.port, number, buffer.Data(), size);
+    buffer.ExpectGuardIntact("buffer");
+    text = buffer.Text();
     return result;
   }
   int DeleteMail(const Account& a, int number) const {
@@ -78,29 +77,33 @@ class MailLibrary {
   };
   CheckIds CheckMailIds(const Account& a, int idsSize = mail_library_api::kIdBufferSize) const {
     const int size = mail_library_api::kListBufferSize;
-    std::vector<char> lines(static_cast<std::size_t>(size) + 16, '\x7f');
-    std::vector<char> ids(static_cast<std::size_t>(idsSize) + 16, '\x7f');
+    GuardedBuffer lines(size);
+    GuardedBuffer ids(idsSize);
     CheckIds result;
     result.count =
-        checkIds_(a.host.c_str(), a.user.c_str(), a.password.c_str(), a.port, lines.data(), size, ids.data(), idsSize);
-    EXPECT_EQ(std::string(lines.data() + size, 16), std::string(16, '\x7f')) << "wrote past the lines";
-    EXPECT_EQ(std::string(ids.data() + idsSize, 16), std::string(16, '\x7f')) << "wrote past the ids";
-    result.lines = Strings(lines.data(), size, result.count < 0 ? 1 : result.count);
-    result.ids = Strings(ids.data(), idsSize, static_cast<int>(result.lines.size()));
+        checkIds_(a.host.c_str(), a.user.c_str(), a.password.c_str(), a.port, lines.Data(), size, ids.Data(), idsSize);
+    lines.ExpectGuardIntact("lines");
+    ids.ExpectGuardIntact("ids");
+    result.lines = Strings(lines.Data(), size, result.count < 0 ? 1 : result.count);
+    result.ids = Strings(ids.Data(), idsSize, static_cast<int>(result.lines.size()));
     return result;
   }
   int GetMailById(const Account& a, const std::string& id, std::string& text) const {
-    std::vector<char> buffer(mail_library_api::kTextBufferSize, '\x7f');
-    int result = getById_(a.host.c_str(), a.user.c_str(), a.password.c_str(), a.port, id.c_str(), buffer.data(),
-                          static_cast<int>(buffer.size()));
-    text.assign(buffer.data(), strnlen(buffer.data(), buffer.size()));
+    const int size = mail_library_api::kTextBufferSize;
+    GuardedBuffer buffer(size);
+    buffer.Data()[0] = '\0';
+    int result = getById_(a.host.c_str(), a.user.c_str(), a.password.c_str(), a.port, id.c_str(), buffer.Data(), size);
+    buffer.ExpectGuardIntact("buffer");
+    text = buffer.Text();
     return result;
   }
   int DeleteMailById(const Account& a, const std::string& id, std::string& reason) const {
-    std::vector<char> buffer(mail_library_api::kReasonBufferSize, '\x7f');
-    int result = deleteById_(a.host.c_str(), a.user.c_str(), a.password.c_str(), a.port, id.c_str(), buffer.data(),
-                             static_cast<int>(buffer.size()));
-    reason.assign(buffer.data(), strnlen(buffer.data(), buffer.size()));
+    const int size = mail_library_api::kReasonBufferSize;
+    GuardedBuffer buffer(size);
+    int result =
+        deleteById_(a.host.c_str(), a.user.c_str(), a.password.c_str(), a.port, id.c_str(), buffer.Data(), size);
+    buffer.ExpectGuardIntact("reason");
+    reason = buffer.Text();
     return result;
   }
 
@@ -112,6 +115,27 @@ class MailLibrary {
   mail_library_api::CheckMailIdsFn checkIds_ = nullptr;
   mail_library_api::GetMailByIdFn getById_ = nullptr;
   mail_library_api::DeleteMailByIdFn deleteById_ = nullptr;
+
+  // A buffer of `size` bytes handed to an export, followed by guard bytes the export must leave as
+  // they are; the unwritten part of the buffer holds the guard byte too, so a missing NUL shows.
+  class GuardedBuffer {
+   public:
+    explicit GuardedBuffer(int size) : size_(static_cast<std::size_t>(size)), bytes_(size_ + kGuardSize, kGuard) {}
+    char* Data() { return bytes_.data(); }
+    // Records a failure when the export wrote past the buffer (`what` names the buffer).
+    void ExpectGuardIntact(const char* what) const {
+      EXPECT_EQ(std::string(bytes_.data() + size_, kGuardSize), std::string(kGuardSize, kGuard))
+          << "wrote past the " << what;
+    }
+    // The buffer's text up to its first NUL (all of it when there is none).
+    std::string Text() const { return std::string(bytes_.data(), strnlen(bytes_.data(), size_)); }
+
+   private:
+    static constexpr std::size_t kGuardSize = 16;
+    static constexpr char kGuard = '\x7f';
+    std::size_t size_;
+    std::vector<char> bytes_;
+  };
 
   // The first `count` NUL-terminated strings of a buffer, empty ones included (the later ones when
   // the buffer ends first).

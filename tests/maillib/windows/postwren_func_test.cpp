@@ -23,8 +23,7 @@ namespace {
 using maillib_test::Account;
 using maillib_test::MailLibrary;
 
-const std::vector<std::string> kPlainLines = {"Ann Lee - Lunch?", "Bob Stone - Quarterly report",
-                                              "carol@example.org - (no subject)"};
+using test_servers::kPlainLines;
 
 class PostwrenFunc : public ::testing::Test {
  protected:
@@ -61,13 +60,6 @@ class PostwrenFunc : public ::testing::Test {
       log = test_servers::Servers::ReadFile(servers_.Path(key));
     }
     return log;
-  }
-  // The message file of a Dovecot user whose content holds `text`.
-  std::string FileWith(const std::string& user, const std::string& text) const {
-    for (const std::string& file : servers_.MessageFiles(user)) {
-      if (test_servers::Servers::ReadFile(file).find(text) != std::string::npos) return file;
-    }
-    return std::string();
   }
 
   test_servers::Servers servers_;
@@ -311,24 +303,24 @@ TEST_F(PostwrenFunc, DeleteMailDeletesTheMessageTheLineShowedEvenAfterRenumberin
   ASSERT_EQ(library_.CheckMail(Dovecot(user)).lines,
             (std::vector<std::string>{"Tester - first", "Tester - second", "Tester - third"}));
   // Another client removes "first": "second" is message 1 on the server now.
-  std::string first = FileWith(user, "Subject: first");
+  std::string first = servers_.MessageFileWith(user, "Subject: first");
   ASSERT_FALSE(first.empty());
   std::filesystem::remove(first);
   std::string text;
   ASSERT_EQ(library_.GetMail(Dovecot(user), 2, text), 1);
   EXPECT_NE(text.find("Body second"), std::string::npos) << text;
   ASSERT_EQ(library_.DeleteMail(Dovecot(user), 2), 1);
-  EXPECT_TRUE(FileWith(user, "Subject: second").empty());
-  EXPECT_FALSE(FileWith(user, "Subject: third").empty());
+  EXPECT_TRUE(servers_.MessageFileWith(user, "Subject: second").empty());
+  EXPECT_FALSE(servers_.MessageFileWith(user, "Subject: third").empty());
   EXPECT_EQ(servers_.MessageFiles(user).size(), 1u);
   // The docklet took line 2 out of its list; its line 2 is "third" now, and still there.
   ASSERT_EQ(library_.GetMail(Dovecot(user), 2, text), 1);
   EXPECT_NE(text.find("Body third"), std::string::npos) << text;
   // A message someone else deleted is not replaced by another one.
-  std::filesystem::remove(FileWith(user, "Subject: third"));
+  std::filesystem::remove(servers_.MessageFileWith(user, "Subject: third"));
   servers_.Deliver(user, test_servers::SimpleMessage("Tester <t@example.org>", "fourth", "Body fourth\r\n"));
   EXPECT_EQ(library_.DeleteMail(Dovecot(user), 2), 0);
-  EXPECT_FALSE(FileWith(user, "Subject: fourth").empty());
+  EXPECT_FALSE(servers_.MessageFileWith(user, "Subject: fourth").empty());
 }
 
 TEST_F(PostwrenFunc, CheckMailIdsGivesTheLinesOfCheckMailWithAnIdentityEach) {
@@ -372,8 +364,8 @@ TEST_F(PostwrenFunc, ByIdentityTheChosenMessageOrNothingAfterAnotherClientDelete
   ASSERT_EQ(shown.lines,
             (std::vector<std::string>{"Tester - first", "Tester - second", "Tester - third", "Tester - fourth"}));
   // Another mail client deletes "first" and "second"; another docklet instance checks meanwhile.
-  std::filesystem::remove(FileWith(user, "Subject: first"));
-  std::filesystem::remove(FileWith(user, "Subject: second"));
+  std::filesystem::remove(servers_.MessageFileWith(user, "Subject: first"));
+  std::filesystem::remove(servers_.MessageFileWith(user, "Subject: second"));
   ASSERT_EQ(library_.CheckMail(Dovecot(user)).count, 2);
 
   std::string text;
@@ -381,8 +373,8 @@ TEST_F(PostwrenFunc, ByIdentityTheChosenMessageOrNothingAfterAnotherClientDelete
   EXPECT_NE(text.find("Body third"), std::string::npos) << text;
   std::string reason;
   ASSERT_EQ(library_.DeleteMailById(Dovecot(user), shown.ids[2], reason), 1) << reason;
-  EXPECT_TRUE(FileWith(user, "Subject: third").empty());
-  EXPECT_FALSE(FileWith(user, "Subject: fourth").empty());
+  EXPECT_TRUE(servers_.MessageFileWith(user, "Subject: third").empty());
+  EXPECT_FALSE(servers_.MessageFileWith(user, "Subject: fourth").empty());
   EXPECT_EQ(servers_.MessageFiles(user).size(), 1u);
 
   // Gone, or never handed out: nothing is deleted and the reason says why.
