@@ -51,12 +51,11 @@ pop3::Failure MakeAccount(const char* host, const char* user, const char* passwo
   return pop3::Failure::kNone;
 }
 
-// Runs `pop3Call` or `imapCall` with a client of the account's protocol and Winsock started. An
-// exception (only bad_alloc is expected) becomes a failure the export can name, and is reported as
+// Runs `call` with a client of the account's protocol (both take the same calls) and Winsock started.
+// An exception (only bad_alloc is expected) becomes a failure the export can name, and is reported as
 // the export guard reports one.
-template <typename Pop3Call, typename ImapCall>
-pop3::Failure WithClient(const char* exportName, const imap::ProtocolChoice& choice, Pop3Call pop3Call,
-                         ImapCall imapCall) {
+template <typename Call>
+pop3::Failure WithClient(const char* exportName, const imap::ProtocolChoice& choice, Call call) {
   try {
     maillib::WinsockStartup winsock;
     if (!winsock.Started()) return pop3::Failure::kUnreachable;
@@ -64,10 +63,10 @@ pop3::Failure WithClient(const char* exportName, const imap::ProtocolChoice& cho
     maillib::RegistryTlsHistory tlsHistory;
     if (choice.protocol == imap::Protocol::kImap) {
       imap::ImapClient client(connector, ImapMemory(), pop3::kCallBudget, &tlsHistory);
-      return imapCall(client);
+      return call(client);
     }
     pop3::MailClient client(connector, Memory(), pop3::kCallBudget, &tlsHistory);
-    return pop3Call(client);
+    return call(client);
   } catch (const std::bad_alloc&) {
     guarded::ReportCaught(exportName, "std::bad_alloc");
     return pop3::Failure::kOutOfMemory;
@@ -89,9 +88,7 @@ int RunCheck(const char* exportName, const char* host, const char* user, const c
   pop3::Failure failure = MakeAccount(host, user, password, port, account, choice);
   if (failure == pop3::Failure::kNone) {
     std::size_t budget = lines && linesSize > 0 ? static_cast<std::size_t>(linesSize) : 0;
-    failure = WithClient(
-        exportName, choice, [&](pop3::MailClient& client) { return client.Check(account, budget, result); },
-        [&](imap::ImapClient& client) { return client.Check(account, choice.implicitTls, budget, result); });
+    failure = WithClient(exportName, choice, [&](auto& client) { return client.Check(account, budget, result); });
   }
   if (failure != pop3::Failure::kNone) {
     pop3::WriteLine(pop3::ReasonText(failure), lines, linesSize);
@@ -150,9 +147,7 @@ extern "C" int __stdcall GetMail(const char* host, const char* user, const char*
     if (failure == pop3::Failure::kNone && number < 1) failure = pop3::Failure::kBadSettings;
     if (failure == pop3::Failure::kNone) {
       const auto listed = static_cast<std::uint32_t>(number);
-      failure = WithClient(
-          "GetMail", choice, [&](pop3::MailClient& client) { return client.Fetch(account, listed, result); },
-          [&](imap::ImapClient& client) { return client.Fetch(account, choice.implicitTls, listed, result); });
+      failure = WithClient("GetMail", choice, [&](auto& client) { return client.Fetch(account, listed, result); });
     }
     if (failure != pop3::Failure::kNone) {
       pop3::WriteLine(pop3::ReasonText(failure), text, textSize);
@@ -169,9 +164,8 @@ extern "C" int __stdcall DeleteMail(const char* host, const char* user, const ch
     imap::ProtocolChoice choice;
     if (number < 1 || MakeAccount(host, user, password, port, account, choice) != pop3::Failure::kNone) return 0;
     const auto listed = static_cast<std::uint32_t>(number);
-    pop3::Failure failure = WithClient(
-        "DeleteMail", choice, [&](pop3::MailClient& client) { return client.Delete(account, listed); },
-        [&](imap::ImapClient& client) { return client.Delete(account, choice.implicitTls, listed); });
+    pop3::Failure failure =
+        WithClient("DeleteMail", choice, [&](auto& client) { return client.Delete(account, listed); });
     return failure == pop3::Failure::kNone ? 1 : 0;
   });
 }
@@ -185,9 +179,8 @@ extern "C" int __stdcall GetMailById(const char* host, const char* user, const c
     pop3::Failure failure = MakeAccount(host, user, password, port, account, choice);
     if (failure == pop3::Failure::kNone) {
       const std::string_view identity = id ? id : "";
-      failure = WithClient(
-          "GetMailById", choice, [&](pop3::MailClient& client) { return client.FetchById(account, identity, result); },
-          [&](imap::ImapClient& client) { return client.FetchById(account, choice.implicitTls, identity, result); });
+      failure =
+          WithClient("GetMailById", choice, [&](auto& client) { return client.FetchById(account, identity, result); });
     }
     if (failure != pop3::Failure::kNone) return ByIdentityResult(failure, text, textSize);
     pop3::WriteText(result.text, text, textSize, mail_message::AnsiCodePage());
@@ -203,9 +196,8 @@ extern "C" int __stdcall DeleteMailById(const char* host, const char* user, cons
     pop3::Failure failure = MakeAccount(host, user, password, port, account, choice);
     if (failure == pop3::Failure::kNone) {
       const std::string_view identity = id ? id : "";
-      failure = WithClient(
-          "DeleteMailById", choice, [&](pop3::MailClient& client) { return client.DeleteById(account, identity); },
-          [&](imap::ImapClient& client) { return client.DeleteById(account, choice.implicitTls, identity); });
+      failure =
+          WithClient("DeleteMailById", choice, [&](auto& client) { return client.DeleteById(account, identity); });
     }
     return ByIdentityResult(failure, reason, reasonSize);
   });

@@ -37,12 +37,6 @@ HMODULE LoadQuietly(const char* path) {
   return module;
 }
 
-HMODULE PinThisModule() {
-  HMODULE module = nullptr;
-  GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<LPCSTR>(&PinThisModule), &module);
-  return module;
-}
-
 DWORD WINAPI LoadOnThisThread(void* parameter) {
   auto* request = static_cast<LoadRequest*>(parameter);
   request->module = LoadQuietly(request->path.c_str());
@@ -65,13 +59,19 @@ DWORD WINAPI LoaderThread(void* parameter) {
 
 }  // namespace
 
+win::UniqueModule PinModuleAt(const void* address) {
+  HMODULE module = nullptr;
+  if (address) GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, static_cast<LPCSTR>(address), &module);
+  return win::UniqueModule(module);
+}
+
 bool LoadedLibrary::Load(const char* path) {
   Reset();
   // The libraries' runtime keeps per-thread records of the thread that loads them, released when that
   // thread ends while the library is loaded. Loading on a short-lived thread of our own therefore leaves
   // nothing behind on the dock's thread when the library is released at destruction.
   auto* request = new LoadRequest(path);
-  request->pinnedDocklet = PinThisModule();
+  request->pinnedDocklet = PinModuleAt(reinterpret_cast<const void*>(&LoaderThread)).release();
   const win::UniqueHandle loader(CreateThread(nullptr, 0, &LoaderThread, request, 0, nullptr));
   if (!loader) {
     if (request->pinnedDocklet) FreeLibrary(request->pinnedDocklet);

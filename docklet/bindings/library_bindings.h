@@ -7,6 +7,10 @@
 #include "sound_library_api.h"
 #include "win_resources.h"
 
+// A reference of its own to the module that holds `address`, so that a thread may go on running code
+// of it after the dock unloaded it; empty for a null address or one in no module.
+win::UniqueModule PinModuleAt(const void* address);
+
 // One reference to a loaded module, released in the destructor.
 class LoadedLibrary {
  public:

@@ -4,32 +4,10 @@
 
 #include "label.h"
 
-namespace {
-
-// The NUL-terminated identities back to back, up to the unused (all-zero) rest of the buffer.
-std::vector<std::string> SplitIdentities(const char* ids, std::size_t size) {
-  std::vector<std::string> split;
-  std::size_t at = 0;
-  while (ids && at < size) {
-    const std::size_t length = strnlen(ids + at, size - at);
-    if (at + length == size) break;  // not terminated: no identity
-    if (length == 0) {
-      std::size_t rest = at;
-      while (rest < size && ids[rest] == '\0') ++rest;
-      if (rest == size) break;
-    }
-    split.emplace_back(ids + at, length);
-    at += length + 1;
-  }
-  return split;
-}
-
-}  // namespace
-
 bool ApplyAccountAnswer(MailAccount& account, int32_t result, const char* lines, std::size_t linesSize, const char* ids,
                         std::size_t idsSize) {
   if (result == kNoAnswer) return false;
-  account.messageIds = SplitIdentities(ids, idsSize);
+  account.messageIds = SplitTerminated(ids, idsSize);
   const int32_t previous = account.messageCount;
   account.messageCount = result;
   const std::size_t size = linesSize < sizeof account.headerList ? linesSize : sizeof account.headerList;

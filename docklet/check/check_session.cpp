@@ -4,16 +4,7 @@
 
 #include "check_worker.h"
 #include "guarded.h"
-
-namespace {
-
-HMODULE PinModuleAt(const void* address) {
-  HMODULE module = nullptr;
-  GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, static_cast<LPCSTR>(address), &module);
-  return module;
-}
-
-}  // namespace
+#include "library_bindings.h"
 
 CheckSession::CheckSession(std::vector<AccountQuery> queries, mail_library_api::CheckMailFn checkMail,
                            mail_library_api::CheckMailIdsFn checkMailIds, HWND notifyWindow, UINT notifyMessage)
@@ -28,8 +19,8 @@ CheckSession* CheckSession::Start(std::vector<AccountQuery> queries, mail_librar
                                   UINT notifyMessage) {
   std::unique_ptr<CheckSession> session(
       new CheckSession(std::move(queries), checkMail, checkMailIds, notifyWindow, notifyMessage));
-  session->pinnedDocklet_.reset(PinModuleAt(reinterpret_cast<const void*>(&CheckSession::Run)));
-  session->pinnedMailLibrary_.reset(PinModuleAt(reinterpret_cast<const void*>(checkMail)));
+  session->pinnedDocklet_ = PinModuleAt(reinterpret_cast<const void*>(&CheckSession::Run));
+  session->pinnedMailLibrary_ = PinModuleAt(reinterpret_cast<const void*>(checkMail));
   session->thread_.reset(CreateThread(nullptr, 0, &CheckSession::Run, session.get(), 0, nullptr));
   if (!session->thread_) return nullptr;
   return session.release();

@@ -1,6 +1,7 @@
 #include "modal_scope.h"
 
 #include "instance.h"
+#include "library_bindings.h"
 
 namespace {
 
@@ -9,20 +10,18 @@ void InThisModule() {}
 
 }  // namespace
 
-ModalScope::ModalScope(DockletInstance& instance) : instance_(instance) {
-  GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<LPCSTR>(&InThisModule), &module_);
+ModalScope::ModalScope(DockletInstance& instance)
+    : instance_(instance), module_(PinModuleAt(reinterpret_cast<const void*>(&InThisModule))) {
   ++instance_.nestedDispatch;
 }
 
 ModalScope::~ModalScope() {
   --instance_.nestedDispatch;
-  if (!instance_.destroyPending) {
-    if (module_) FreeLibrary(module_);
-    return;
-  }
+  if (!instance_.destroyPending) return;
   if (instance_.nestedDispatch == 0) delete &instance_;  // destroyed meanwhile: the outermost loop frees it
   // The dock may have released the module already, and this code returns into it: the reference is
   // kept for the rest of the process.
+  module_.release();
 }
 
 bool ModalScope::InstanceAlive() const { return !instance_.destroyPending; }

@@ -5,6 +5,8 @@
 #pragma once
 #include <windows.h>
 
+#include "win_resources.h"
+
 struct DockletInstance;
 
 class ModalScope {
@@ -19,5 +21,5 @@ class ModalScope {
 
  private:
   DockletInstance& instance_;
-  HMODULE module_ = nullptr;
+  win::UniqueModule module_;
 };

@@ -11,6 +11,23 @@ void CopyText(char* destination, std::size_t destinationSize, const char* source
   destination[length] = '\0';
 }
 
+std::vector<std::string> SplitTerminated(const char* buffer, std::size_t size, std::size_t maxCount) {
+  std::vector<std::string> split;
+  std::size_t at = 0;
+  while (buffer && at < size && split.size() < maxCount) {
+    const std::size_t length = strnlen(buffer + at, size - at);
+    if (at + length == size) break;  // not terminated within the buffer
+    if (length == 0) {
+      std::size_t rest = at;
+      while (rest < size && buffer[rest] == '\0') ++rest;
+      if (rest == size) break;  // the unused rest of the buffer
+    }
+    split.emplace_back(buffer + at, length);
+    at += length + 1;
+  }
+  return split;
+}
+
 namespace {
 
 template <typename Record, std::size_t N, std::size_t Rows>

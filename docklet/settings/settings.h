@@ -89,3 +89,8 @@ template <std::size_t N>
 void CopyText(char (&destination)[N], const char* source) {
   CopyText(destination, N, source);
 }
+
+// The NUL-terminated strings back to back in `buffer` (a stored account's lines, a check's
+// identities), at most `maxCount` of them: up to the unused (all-zero) rest of the buffer, never a
+// string that runs to the buffer's end unterminated, and never past the end. A null buffer holds none.
+std::vector<std::string> SplitTerminated(const char* buffer, std::size_t size, std::size_t maxCount = SIZE_MAX);

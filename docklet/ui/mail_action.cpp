@@ -2,13 +2,9 @@
 
 #include <vector>
 
-namespace {
+#include "guarded.h"
 
-HMODULE PinModuleAt(const void* address) {
-  HMODULE module = nullptr;
-  if (address) GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, static_cast<LPCSTR>(address), &module);
-  return module;
-}
+namespace {
 
 const void* MailLibraryAddress(const MailActionRequest& request) {
   if (request.byIdentity)
@@ -38,26 +34,25 @@ MailAction* MailAction::Start(MailActionRequest request, HWND window, UINT messa
   auto* action = new MailAction(std::move(request), window, message);
   action->pinnedDocklet_ = PinModuleAt(reinterpret_cast<const void*>(&MailAction::Run));
   action->pinnedMailLibrary_ = PinModuleAt(MailLibraryAddress(action->request_));
-  HANDLE thread = CreateThread(nullptr, 0, &MailAction::Run, action, 0, nullptr);
+  const win::UniqueHandle thread(CreateThread(nullptr, 0, &MailAction::Run, action, 0, nullptr));
   if (!thread) {
-    if (action->pinnedMailLibrary_) FreeLibrary(action->pinnedMailLibrary_);
-    if (action->pinnedDocklet_) FreeLibrary(action->pinnedDocklet_);
-    delete action;
+    delete action;  // its pins go with it
     return nullptr;
   }
-  CloseHandle(thread);
   return action;
 }
 
 DWORD WINAPI MailAction::Run(void* parameter) {
   auto* action = static_cast<MailAction*>(parameter);
-  action->Perform();
-  HMODULE docklet = action->pinnedDocklet_;
-  HMODULE mailLibrary = action->pinnedMailLibrary_;
+  // No exception may end the dock's process from this thread; the result then stays kFailed and is
+  // posted all the same, so that the previewer enables its actions again.
+  Guarded("mail action worker", [&] { action->Perform(); });
+  HMODULE docklet = action->pinnedDocklet_.release();
+  win::UniqueModule mailLibrary = std::move(action->pinnedMailLibrary_);
   if (!action->abandoned_.load(std::memory_order_acquire))
     PostMessageA(action->window_, action->message_, action->serial_, reinterpret_cast<LPARAM>(action));
   action->Release();
-  if (mailLibrary) FreeLibrary(mailLibrary);
+  mailLibrary.reset();
   // Leaves through the docklet module's last reference, which the dock may already have dropped.
   if (docklet) FreeLibraryAndExitThread(docklet, 0);
   return 0;

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "library_bindings.h"
+#include "win_resources.h"
 
 struct MailActionRequest {
   enum class Kind { kGet, kDelete };
@@ -24,7 +25,6 @@ struct MailActionRequest {
   bool byIdentity = false;
   std::string id;
   int number = 0;
-  std::string lineText;  // the line the user chose, as the list showed it
   // The entry points, copied from the instance's binding (any may be null).
   mail_library_api::GetMailFn getMail = nullptr;
   mail_library_api::DeleteMailFn deleteMail = nullptr;
@@ -68,6 +68,7 @@ class MailAction {
   const UINT message_;
   std::atomic<bool> abandoned_{false};
   std::atomic<int> references_{2};
-  HMODULE pinnedDocklet_ = nullptr;
-  HMODULE pinnedMailLibrary_ = nullptr;
+  // The worker's own references: the docklet module is released by FreeLibraryAndExitThread.
+  win::UniqueModule pinnedDocklet_;
+  win::UniqueModule pinnedMailLibrary_;
 };

@@ -2,27 +2,12 @@
 
 #include <cstring>
 
-namespace {
-
-bool OnlyZerosFrom(const char* cursor, const char* end) {
-  for (; cursor < end; ++cursor)
-    if (*cursor) return false;
-  return true;
-}
-
-}  // namespace
-
 std::vector<std::string> StoredLines(const MailAccount& account) {
-  std::vector<std::string> lines;
-  const char* cursor = account.headerList;
-  const char* const end = account.headerList + sizeof account.headerList;
-  for (int32_t i = 0; i < account.messageCount && cursor < end; ++i) {
-    const std::size_t length = strnlen(cursor, static_cast<std::size_t>(end - cursor));
-    if (cursor + length == end) break;                     // not terminated within the buffer: not a stored line
-    if (length == 0 && OnlyZerosFrom(cursor, end)) break;  // the unused rest of the buffer
-    lines.emplace_back(cursor, length < kDisplayLineBufferSize - 1 ? length : kDisplayLineBufferSize - 1);
-    cursor += length + 1;
-  }
+  if (account.messageCount <= 0) return {};
+  std::vector<std::string> lines =
+      SplitTerminated(account.headerList, sizeof account.headerList, static_cast<std::size_t>(account.messageCount));
+  for (std::string& line : lines)
+    if (line.size() > kDisplayLineBufferSize - 1) line.resize(kDisplayLineBufferSize - 1);
   return lines;
 }
 

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "dialog_instance.h"
 #include "instance.h"
 #include "mail_action.h"
 #include "message_lines.h"
@@ -18,14 +19,6 @@ constexpr UINT kMailActionDoneMessage = WM_APP + 0x41;
 
 constexpr char kGoneReason[] = "The message is no longer on the server.";
 constexpr char kNoIdentityReason[] = "The mail library did not say which message this line stands for.";
-
-DockletInstance* InstanceOf(HWND dialog) { return static_cast<DockletInstance*>(GetPropA(dialog, kInstanceProperty)); }
-
-MailAccount* AccountWithId(DockletInstance& instance, uint32_t accountId) {
-  for (MailAccount& account : instance.accounts)
-    if (account.accountId == accountId) return &account;
-  return nullptr;
-}
 
 bool IndexInRange(int32_t index, std::size_t size) { return index >= 0 && static_cast<std::size_t>(index) < size; }
 
@@ -59,17 +52,17 @@ void OnInitDialog(HWND dialog, DockletInstance& instance) {
   instance.previewerWindow = dialog;
 }
 
-void OnAccountChosen(HWND dialog, DockletInstance& instance, PreviewerState& state) {
-  state.selectedAccountIndex =
-      static_cast<int32_t>(SendDlgItemMessageA(dialog, IDC_PREVIEWER_ACCOUNTS, CB_GETCURSEL, 0, 0));
-  if (IndexInRange(state.selectedAccountIndex, instance.accounts.size()))
-    ShowAccountLines(dialog, state, instance.accounts[state.selectedAccountIndex]);
+int32_t ChosenAccountIndex(HWND dialog) {
+  return static_cast<int32_t>(SendDlgItemMessageA(dialog, IDC_PREVIEWER_ACCOUNTS, CB_GETCURSEL, 0, 0));
 }
 
-void OnListNotification(HWND dialog, DockletInstance& instance, PreviewerState& state) {
-  state.selectedAccountIndex =
-      static_cast<int32_t>(SendDlgItemMessageA(dialog, IDC_PREVIEWER_ACCOUNTS, CB_GETCURSEL, 0, 0));
-  if (!IndexInRange(state.selectedAccountIndex, instance.accounts.size())) return;
+void OnAccountChosen(HWND dialog, DockletInstance& instance, PreviewerState& state) {
+  const int32_t chosen = ChosenAccountIndex(dialog);
+  if (IndexInRange(chosen, instance.accounts.size())) ShowAccountLines(dialog, state, instance.accounts[chosen]);
+}
+
+void OnListNotification(HWND dialog, const DockletInstance& instance) {
+  if (!IndexInRange(ChosenAccountIndex(dialog), instance.accounts.size())) return;
   std::string status = "selected: ";
   HWND list = GetDlgItem(dialog, IDC_PREVIEWER_MESSAGES);
   const LRESULT line = SendMessageA(list, LB_GETCURSEL, 0, 0);
@@ -84,17 +77,14 @@ void OnListNotification(HWND dialog, DockletInstance& instance, PreviewerState& 
 }
 
 // The message the chosen line stands for, with copies of its account's fields for the worker; false
-// when nothing is chosen (Get and Delete then do nothing).
-bool ChosenMessage(HWND dialog, DockletInstance& instance, PreviewerState& state, MailActionRequest::Kind kind,
+// when nothing is chosen (Get and Delete then do nothing). The line belongs to the account whose lines
+// the list shows, wherever that account now stands among the others.
+bool ChosenMessage(HWND dialog, DockletInstance& instance, const PreviewerState& state, MailActionRequest::Kind kind,
                    MailActionRequest& request) {
-  if (!IndexInRange(state.selectedAccountIndex, instance.accounts.size())) return false;
-  state.selectedMessageIndex =
-      static_cast<int32_t>(SendDlgItemMessageA(dialog, IDC_PREVIEWER_MESSAGES, LB_GETCURSEL, 0, 0));
-  const MailAccount& selected = instance.accounts[state.selectedAccountIndex];
-  if (state.selectedMessageIndex < 0 || state.selectedMessageIndex >= selected.messageCount) return false;
-  // The line belongs to the account whose lines the list shows.
   const MailAccount* account = AccountWithId(instance, state.shownAccountId);
-  if (!account || !IndexInRange(state.selectedMessageIndex, state.shownLines.size())) return false;
+  if (!account) return false;
+  const int32_t line = static_cast<int32_t>(SendDlgItemMessageA(dialog, IDC_PREVIEWER_MESSAGES, LB_GETCURSEL, 0, 0));
+  if (line < 0 || line >= account->messageCount || !IndexInRange(line, state.shownLines.size())) return false;
   const MailLibrary& library = instance.mailLibrary;
   request.kind = kind;
   request.accountId = account->accountId;
@@ -103,9 +93,8 @@ bool ChosenMessage(HWND dialog, DockletInstance& instance, PreviewerState& state
   request.password = account->password;
   request.port = account->port;
   request.byIdentity = library.ByIdentity();
-  request.id = state.shownIds[state.selectedMessageIndex];
-  request.number = state.selectedMessageIndex + 1;
-  request.lineText = state.shownLines[state.selectedMessageIndex];
+  request.id = state.shownIds[line];
+  request.number = line + 1;
   request.getMail = library.getMail;
   request.deleteMail = library.deleteMail;
   request.getMailById = library.getMailById;
@@ -184,7 +173,6 @@ void ApplyDeletion(HWND dialog, DockletInstance& instance, PreviewerState& state
       state.shownIds.erase(state.shownIds.begin() + shown);
     }
   }
-  state.selectedMessageIndex = 0;
   SetDlgItemTextA(dialog, IDC_PREVIEWER_TEXT, "");
 }
 
@@ -193,7 +181,7 @@ void OnMailActionDone(HWND dialog, PreviewerState& state, WPARAM serial, LPARAM 
   if (!action || reinterpret_cast<LPARAM>(action) != actionAddress || action->Serial() != serial) return;
   state.action = nullptr;
   EnableActions(dialog, true);
-  DockletInstance* instance = InstanceOf(dialog);
+  DockletInstance* instance = dialog_instance::Of(dialog);
   const MailActionRequest& request = action->Request();
   const MailActionResult& result = action->Result();
   bool alive = instance != nullptr;
@@ -213,7 +201,7 @@ void OnMailActionDone(HWND dialog, PreviewerState& state, WPARAM serial, LPARAM 
 void OnDestroy(HWND dialog) {
   RestorePreviewProcedure(dialog);
   PreviewerState* state = PreviewerStateOf(dialog);
-  if (DockletInstance* instance = InstanceOf(dialog)) {
+  if (DockletInstance* instance = dialog_instance::Of(dialog)) {
     StorePlacement(dialog, instance->settings);
     if (instance->previewerWindow == dialog)
       instance->previewerWindow =
@@ -255,14 +243,14 @@ INT_PTR CALLBACK PreviewerDialogProc(HWND window, UINT message, WPARAM wParam, L
     OnMailActionDone(window, *state, wParam, lParam);
     return TRUE;
   }
-  DockletInstance* instance = InstanceOf(window);
+  DockletInstance* instance = dialog_instance::Of(window);
   if (message != WM_COMMAND || !instance) return FALSE;  // without an instance (destroyed) nothing acts
   switch (LOWORD(wParam)) {
     case IDC_PREVIEWER_ACCOUNTS:
       if (HIWORD(wParam) == CBN_SELENDOK) OnAccountChosen(window, *instance, *state);
       return TRUE;
     case IDC_PREVIEWER_MESSAGES:
-      OnListNotification(window, *instance, *state);
+      OnListNotification(window, *instance);
       return FALSE;
     case IDC_PREVIEWER_GET:
       OnGet(window, *instance, *state);

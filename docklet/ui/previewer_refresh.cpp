@@ -9,10 +9,29 @@
 
 namespace {
 
-const MailAccount* AccountWithId(const DockletInstance& instance, uint32_t accountId) {
-  for (const MailAccount& account : instance.accounts)
-    if (account.accountId == accountId) return &account;
-  return nullptr;
+// The identities of the account's first `lines` stored lines, one per line.
+std::vector<std::string> StoredIds(const MailAccount& account, std::size_t lines) {
+  std::vector<std::string> ids;
+  for (std::size_t i = 0; i < lines; ++i) ids.push_back(StoredLineId(account, i));
+  return ids;
+}
+
+// Fills the list from the state's shown lines; the line of message `keepId` (or, without identities,
+// with text `keepLine`) stays selected.
+void ListShownLines(HWND previewer, const PreviewerState& state, const std::string& keepId,
+                    const std::string& keepLine) {
+  HWND list = GetDlgItem(previewer, IDC_PREVIEWER_MESSAGES);
+  SendMessageA(list, LB_RESETCONTENT, 0, 0);
+  for (const std::string& line : state.shownLines)
+    SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line.c_str()));
+  for (std::size_t i = 0; i < state.shownLines.size(); ++i) {
+    const bool same =
+        keepId.empty() ? !keepLine.empty() && state.shownLines[i] == keepLine : state.shownIds[i] == keepId;
+    if (same) {
+      SendMessageA(list, LB_SETCURSEL, i, 0);
+      break;
+    }
+  }
 }
 
 void ForgetShownLines(HWND previewer, PreviewerState& state) {
@@ -24,6 +43,12 @@ void ForgetShownLines(HWND previewer, PreviewerState& state) {
 
 }  // namespace
 
+MailAccount* AccountWithId(DockletInstance& instance, uint32_t accountId) {
+  for (MailAccount& account : instance.accounts)
+    if (account.accountId == accountId) return &account;
+  return nullptr;
+}
+
 void FillAccountCombo(const DockletInstance& instance, HWND comboBox) {
   SendMessageA(comboBox, CB_RESETCONTENT, 0, 0);
   for (const MailAccount& account : instance.accounts) {
@@ -32,29 +57,11 @@ void FillAccountCombo(const DockletInstance& instance, HWND comboBox) {
   }
 }
 
-int FillMessageList(const MailAccount& account, HWND listBox) {
-  SendMessageA(listBox, LB_RESETCONTENT, 0, 0);
-  const std::vector<std::string> lines = StoredLines(account);
-  for (const std::string& line : lines) SendMessageA(listBox, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line.c_str()));
-  return static_cast<int>(lines.size());
-}
-
-void ShowAccountLines(HWND previewer, PreviewerState& state, const MailAccount& account, const std::string& keepId,
-                      const std::string& keepLine) {
-  HWND list = GetDlgItem(previewer, IDC_PREVIEWER_MESSAGES);
-  const int shown = FillMessageList(account, list);
+void ShowAccountLines(HWND previewer, PreviewerState& state, const MailAccount& account) {
   state.shownAccountId = account.accountId;
   state.shownLines = StoredLines(account);
-  state.shownIds.clear();
-  for (int i = 0; i < shown; ++i) state.shownIds.push_back(StoredLineId(account, static_cast<std::size_t>(i)));
-  for (int i = 0; i < shown; ++i) {
-    const bool same =
-        keepId.empty() ? !keepLine.empty() && state.shownLines[i] == keepLine : state.shownIds[i] == keepId;
-    if (same) {
-      SendMessageA(list, LB_SETCURSEL, i, 0);
-      break;
-    }
-  }
+  state.shownIds = StoredIds(account, state.shownLines.size());
+  ListShownLines(previewer, state, {}, {});
 }
 
 void RefreshPreviewer(DockletInstance& instance) {
@@ -77,9 +84,8 @@ void RefreshShownLines(DockletInstance& instance) {
     ForgetShownLines(previewer, *state);  // the account was removed
     return;
   }
-  std::vector<std::string> ids;
-  const std::vector<std::string> lines = StoredLines(*account);
-  for (std::size_t i = 0; i < lines.size(); ++i) ids.push_back(StoredLineId(*account, i));
+  std::vector<std::string> lines = StoredLines(*account);
+  std::vector<std::string> ids = StoredIds(*account, lines.size());
   if (lines == state->shownLines && ids == state->shownIds) return;
   const int selected = static_cast<int>(SendDlgItemMessageA(previewer, IDC_PREVIEWER_MESSAGES, LB_GETCURSEL, 0, 0));
   std::string keepId, keepLine;
@@ -87,5 +93,7 @@ void RefreshShownLines(DockletInstance& instance) {
     keepId = state->shownIds[selected];
     keepLine = state->shownLines[selected];
   }
-  ShowAccountLines(previewer, *state, *account, keepId, keepLine);
+  state->shownLines = std::move(lines);
+  state->shownIds = std::move(ids);
+  ListShownLines(previewer, *state, keepId, keepLine);
 }

@@ -10,8 +10,6 @@
 class MailAction;
 
 struct PreviewerState {
-  int32_t selectedAccountIndex = 0;  // the combo box's selection at the last choice (-1: none)
-  int32_t selectedMessageIndex = 0;  // the list line at the last Get or Delete (-1: none)
   // What the list box shows: the account (0: none) and, per line, its text and its message's identity.
   uint32_t shownAccountId = 0;
   std::vector<std::string> shownLines;

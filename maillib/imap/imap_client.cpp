@@ -73,15 +73,14 @@ bool ParseMessageId(std::string_view id, std::uint32_t& uidValidity, std::uint32
   return ParseNumber(id.substr(0, dot), uidValidity) && ParseNumber(id.substr(dot + 1), uid);
 }
 
-Failure ImapClient::Check(const pop3::Account& account, bool implicitTls, std::size_t lineBudget,
-                          pop3::CheckResult& result) {
+Failure ImapClient::Check(const pop3::Account& account, std::size_t lineBudget, pop3::CheckResult& result) {
   pop3::Deadline deadline(callBudget_);
   const pop3::AccountKey key = pop3::MakeAccountKey(account.host, account.user, account.port);
   // Read-only, so that nothing the check does changes what the user's mail client shows; sent right
   // behind the login.
   std::unique_ptr<Session> session;
   std::vector<std::string> tags;
-  if (Failure failure = Session::Open(connector_, account, implicitTls, deadline, tlsHistory_, session,
+  if (Failure failure = Session::Open(connector_, account, deadline, tlsHistory_, session,
                                       {CommandText("EXAMINE INBOX"), CommandText("UID SEARCH UNSEEN")}, &tags);
       failure != Failure::kNone) {
     return failure;
@@ -200,17 +199,15 @@ Failure ImapClient::Check(const pop3::Account& account, bool implicitTls, std::s
   return Failure::kNone;
 }
 
-Failure ImapClient::Fetch(const pop3::Account& account, bool implicitTls, std::uint32_t number,
-                          pop3::FetchResult& result) {
+Failure ImapClient::Fetch(const pop3::Account& account, std::uint32_t number, pop3::FetchResult& result) {
   pop3::MessageIdentity identity;
   if (!memory_.ListedIdentity(pop3::MakeAccountKey(account.host, account.user, account.port), number, identity)) {
     return Failure::kNotChecked;
   }
-  return FetchById(account, implicitTls, identity.value, result);
+  return FetchById(account, identity.value, result);
 }
 
-Failure ImapClient::FetchById(const pop3::Account& account, bool implicitTls, std::string_view id,
-                              pop3::FetchResult& result) {
+Failure ImapClient::FetchById(const pop3::Account& account, std::string_view id, pop3::FetchResult& result) {
   std::uint32_t uidValidity = 0;
   std::uint32_t uid = 0;
   if (!ParseMessageId(id, uidValidity, uid)) return Failure::kNoIdentity;
@@ -220,7 +217,7 @@ Failure ImapClient::FetchById(const pop3::Account& account, bool implicitTls, st
   std::vector<std::string> tags;
   const CommandText fetch("UID FETCH " + std::to_string(uid) + " (UID RFC822.SIZE BODY.PEEK[]<0." +
                           std::to_string(pop3::kFetchLimitBytes) + ">)");
-  if (Failure failure = Session::Open(connector_, account, implicitTls, deadline, tlsHistory_, session,
+  if (Failure failure = Session::Open(connector_, account, deadline, tlsHistory_, session,
                                       {CommandText("EXAMINE INBOX"), fetch}, &tags);
       failure != Failure::kNone) {
     return failure;
@@ -257,23 +254,22 @@ Failure ImapClient::FetchById(const pop3::Account& account, bool implicitTls, st
   return pop3::MakeFetchResult(message.body, cut, result);
 }
 
-Failure ImapClient::Delete(const pop3::Account& account, bool implicitTls, std::uint32_t number) {
+Failure ImapClient::Delete(const pop3::Account& account, std::uint32_t number) {
   const pop3::AccountKey key = pop3::MakeAccountKey(account.host, account.user, account.port);
   pop3::MessageIdentity identity;
   if (!memory_.ListedIdentity(key, number, identity)) return Failure::kNotChecked;
-  Failure failure = DeleteById(account, implicitTls, identity.value);
+  Failure failure = DeleteById(account, identity.value);
   if (failure == Failure::kNone) memory_.ForgetListed(key, number, identity);
   return failure;
 }
 
-Failure ImapClient::DeleteById(const pop3::Account& account, bool implicitTls, std::string_view id) {
+Failure ImapClient::DeleteById(const pop3::Account& account, std::string_view id) {
   std::uint32_t uidValidity = 0;
   std::uint32_t uid = 0;
   if (!ParseMessageId(id, uidValidity, uid)) return Failure::kNoIdentity;
   pop3::Deadline deadline(callBudget_);
   std::unique_ptr<Session> session;
-  if (Failure failure = Session::Open(connector_, account, implicitTls, deadline, tlsHistory_, session);
-      failure != Failure::kNone) {
+  if (Failure failure = Session::Open(connector_, account, deadline, tlsHistory_, session); failure != Failure::kNone) {
     return failure;
   }
   const Capabilities& can = session->ServerCapabilities();

@@ -32,18 +32,16 @@ class ImapClient {
   // Counts the unseen messages of INBOX and makes display lines, oldest first, for as many as fit in
   // `lineBudget` bytes (each counted with its terminator), each with its identity. Headers are fetched
   // only for messages not seen before under the same UIDVALIDITY.
-  pop3::Failure Check(const pop3::Account& account, bool implicitTls, std::size_t lineBudget,
-                      pop3::CheckResult& result);
+  pop3::Failure Check(const pop3::Account& account, std::size_t lineBudget, pop3::CheckResult& result);
   // The message line `number` of the last check showed; kNotChecked when no check listed it.
-  pop3::Failure Fetch(const pop3::Account& account, bool implicitTls, std::uint32_t number, pop3::FetchResult& result);
+  pop3::Failure Fetch(const pop3::Account& account, std::uint32_t number, pop3::FetchResult& result);
   // Deletes the message line `number` of the last check showed, once it is sure that message is
   // still there; deletes nothing otherwise.
-  pop3::Failure Delete(const pop3::Account& account, bool implicitTls, std::uint32_t number);
+  pop3::Failure Delete(const pop3::Account& account, std::uint32_t number);
   // The same by identity: kMessageGone when no message has it (any more), kNoIdentity for a text no
   // check hands out.
-  pop3::Failure FetchById(const pop3::Account& account, bool implicitTls, std::string_view id,
-                          pop3::FetchResult& result);
-  pop3::Failure DeleteById(const pop3::Account& account, bool implicitTls, std::string_view id);
+  pop3::Failure FetchById(const pop3::Account& account, std::string_view id, pop3::FetchResult& result);
+  pop3::Failure DeleteById(const pop3::Account& account, std::string_view id);
 
  private:
   pop3::Connector& connector_;

@@ -29,9 +29,10 @@ Failure LoginFailure(const Status& status) {
 Session::Session(std::unique_ptr<pop3::Stream> stream, const pop3::Deadline& deadline)
     : stream_(std::move(stream)), lines_(*stream_, deadline), reader_(lines_) {}
 
-Failure Session::Open(pop3::Connector& connector, const pop3::Account& account, bool implicitTls,
-                      const pop3::Deadline& deadline, pop3::TlsHistory* history, std::unique_ptr<Session>& session,
+Failure Session::Open(pop3::Connector& connector, const pop3::Account& account, const pop3::Deadline& deadline,
+                      pop3::TlsHistory* history, std::unique_ptr<Session>& session,
                       const std::vector<CommandText>& first, std::vector<std::string>* firstTags) {
+  const bool implicitTls = account.implicitTls.value_or(account.port == kImapTlsPort);
   std::vector<std::string> ignoredTags;
   std::vector<std::string>& tags = firstTags ? *firstTags : ignoredTags;
   tags.clear();

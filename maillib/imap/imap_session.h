@@ -15,6 +15,7 @@
 #include "deadline.h"
 #include "failure.h"
 #include "line_reader.h"
+#include "protocol_choice.h"
 #include "response.h"
 #include "response_reader.h"
 #include "session.h"
@@ -36,14 +37,14 @@ using UntaggedSink = std::function<void(const Response& response)>;
 
 class Session {
  public:
-  // Connects and logs in. With a `history`, a server that secured a session before is never logged
+  // Connects and logs in, with TLS from the first byte when the account says so (by default on
+  // port 993). With a `history`, a server that secured a session before is never logged
   // into without TLS (kTlsNoLongerOffered), and a session secured now is added to it. `first` are sent
   // right behind the login, saving a round trip; `firstTags` receives their tags for Await. They fail
   // harmlessly (and the session with them) when the login does.
-  static pop3::Failure Open(pop3::Connector& connector, const pop3::Account& account, bool implicitTls,
-                            const pop3::Deadline& deadline, pop3::TlsHistory* history,
-                            std::unique_ptr<Session>& session, const std::vector<CommandText>& first = {},
-                            std::vector<std::string>* firstTags = nullptr);
+  static pop3::Failure Open(pop3::Connector& connector, const pop3::Account& account, const pop3::Deadline& deadline,
+                            pop3::TlsHistory* history, std::unique_ptr<Session>& session,
+                            const std::vector<CommandText>& first = {}, std::vector<std::string>* firstTags = nullptr);
 
   const Capabilities& ServerCapabilities() const { return capabilities_; }
 

@@ -102,14 +102,14 @@ class ImapAgainstServers : public maillib_test::AgainstServers {
   pop3::CheckResult Check(const pop3::Account& account, Failure expected = Failure::kNone, std::size_t budget = 32000,
                           std::vector<std::string>* ids = nullptr) {
     pop3::CheckResult result;
-    EXPECT_EQ(client_.Check(account, false, budget, result), expected) << account.host << ":" << account.port;
+    EXPECT_EQ(client_.Check(account, budget, result), expected) << account.host << ":" << account.port;
     EXPECT_EQ(result.ids.size(), result.lines.size());
     if (ids) *ids = result.ids;
     return result;
   }
   std::string Fetch(const pop3::Account& account, std::uint32_t number) {
     pop3::FetchResult result;
-    EXPECT_EQ(client_.Fetch(account, false, number, result), Failure::kNone);
+    EXPECT_EQ(client_.Fetch(account, number, result), Failure::kNone);
     return result.text;
   }
 
@@ -135,7 +135,7 @@ TEST_F(ImapAgainstServers, CountsOnlyUnseenMessagesAndReadingMarksNothingRead) {
   EXPECT_EQ(Check(Dovecot("imap1")).count, 3u);
   EXPECT_EQ(FileOf("imap1", "second").find(",S"), std::string::npos) << FileOf("imap1", "second");
   pop3::FetchResult none;
-  EXPECT_EQ(client_.Fetch(Dovecot("imap1"), false, 4, none), Failure::kNotChecked);
+  EXPECT_EQ(client_.Fetch(Dovecot("imap1"), 4, none), Failure::kNotChecked);
 }
 
 // Takes imap7.
@@ -147,7 +147,7 @@ TEST_F(ImapAgainstServers, AHugeMessageIsReadOnlyInItsFirstPart) {
   std::size_t offset = SettledLogSize("imap7");
   ASSERT_EQ(Check(Dovecot("imap7")).lines, std::vector<std::string>{"Big Sender - A big one"});
   pop3::FetchResult big;
-  ASSERT_EQ(client_.Fetch(Dovecot("imap7"), false, 1, big), Failure::kNone);
+  ASSERT_EQ(client_.Fetch(Dovecot("imap7"), 1, big), Failure::kNone);
   EXPECT_TRUE(big.cut);
   EXPECT_NE(big.text.find("line 0 of a long message"), std::string::npos);
   EXPECT_EQ(big.text.find("line 90000 of"), std::string::npos);
@@ -182,7 +182,7 @@ TEST_F(ImapAgainstServers, AnUnchangedInboxFetchesNoHeadersAndNewMailOnlyItsOwn)
   pop3::AccountMemory freshMemory;
   imap::ImapClient freshClient(connector_, freshMemory, std::chrono::seconds(60));
   pop3::CheckResult small;
-  ASSERT_EQ(freshClient.Check(Dovecot("imap2"), false, 100, small), Failure::kNone);
+  ASSERT_EQ(freshClient.Check(Dovecot("imap2"), 100, small), Failure::kNone);
   EXPECT_EQ(small.count, 41u);
   EXPECT_EQ(small.lines, std::vector<std::string>(fresh.lines.begin(), fresh.lines.begin() + 5));
 }
@@ -190,9 +190,9 @@ TEST_F(ImapAgainstServers, AnUnchangedInboxFetchesNoHeadersAndNewMailOnlyItsOwn)
 // Takes imap3.
 TEST_F(ImapAgainstServers, DeleteMovesTheListedMessageToTrashEvenWhenAnotherClientExpungedOne) {
   FillInbox("imap3", {"first", "second", "third", "fourth"}, true);
-  EXPECT_EQ(client_.Delete(Dovecot("imap3"), false, 1), Failure::kNotChecked) << "no check, no idea which message";
+  EXPECT_EQ(client_.Delete(Dovecot("imap3"), 1), Failure::kNotChecked) << "no check, no idea which message";
   ASSERT_EQ(Check(Dovecot("imap3")).count, 4u);
-  ASSERT_EQ(client_.Delete(Dovecot("imap3"), false, 2), Failure::kNone);
+  ASSERT_EQ(client_.Delete(Dovecot("imap3"), 2), Failure::kNone);
   EXPECT_EQ(Subjects("imap3"), (std::vector<std::string>{"first", "fourth", "third"}));
   EXPECT_EQ(Subjects("imap3", ".Trash"), std::vector<std::string>{"second"});
   // The caller's list lost line 2 too: its line 2 is now "third".
@@ -201,9 +201,9 @@ TEST_F(ImapAgainstServers, DeleteMovesTheListedMessageToTrashEvenWhenAnotherClie
   // Another client expunges "first" after the check: line 1 is gone, its neighbour is not touched.
   ASSERT_EQ(Check(Dovecot("imap3")).count, 3u);
   fs::remove(FileOf("imap3", "first"));
-  EXPECT_EQ(client_.Delete(Dovecot("imap3"), false, 1), Failure::kMessageGone);
+  EXPECT_EQ(client_.Delete(Dovecot("imap3"), 1), Failure::kMessageGone);
   EXPECT_EQ(Subjects("imap3"), (std::vector<std::string>{"fourth", "third"}));
-  ASSERT_EQ(client_.Delete(Dovecot("imap3"), false, 2), Failure::kNone);
+  ASSERT_EQ(client_.Delete(Dovecot("imap3"), 2), Failure::kNone);
   EXPECT_EQ(Subjects("imap3"), std::vector<std::string>{"fourth"});
   EXPECT_EQ(Subjects("imap3", ".Trash"), (std::vector<std::string>{"second", "third"}));
 }
@@ -214,7 +214,7 @@ TEST_F(ImapAgainstServers, WithoutTrashExactlyTheOneMessageIsRemoved) {
   FillInbox("imap4", {"first", "!marked", "second", "third"}, false);
   std::size_t offset = SettledLogSize("imap4");
   ASSERT_EQ(Check(Dovecot("imap4")).count, 4u);
-  ASSERT_EQ(client_.Delete(Dovecot("imap4"), false, 3), Failure::kNone);
+  ASSERT_EQ(client_.Delete(Dovecot("imap4"), 3), Failure::kNone);
   EXPECT_EQ(Subjects("imap4"), (std::vector<std::string>{"first", "marked", "third"}));
   auto ends = SessionEnds("imap4", offset, 2);
   ASSERT_EQ(ends.size(), 2u);
@@ -236,8 +236,8 @@ TEST_F(ImapAgainstServers, ANewUidValidityForgetsWhatWasRemembered) {
     if (name.rfind("dovecot", 0) == 0 && name.rfind("dovecot-uidvalidity", 0) != 0) fs::remove_all(entry.path());
   }
   pop3::FetchResult fetched;
-  EXPECT_EQ(client_.Fetch(Dovecot("imap5"), false, 1, fetched), Failure::kMessageGone);
-  EXPECT_EQ(client_.Delete(Dovecot("imap5"), false, 1), Failure::kMessageGone);
+  EXPECT_EQ(client_.Fetch(Dovecot("imap5"), 1, fetched), Failure::kMessageGone);
+  EXPECT_EQ(client_.Delete(Dovecot("imap5"), 1), Failure::kMessageGone);
   EXPECT_EQ(Subjects("imap5"), (std::vector<std::string>{"first", "second"}));
   std::size_t offset = SettledLogSize("imap5");
   std::vector<std::string> after;
@@ -248,8 +248,8 @@ TEST_F(ImapAgainstServers, ANewUidValidityForgetsWhatWasRemembered) {
   auto ends = SessionEnds("imap5", offset, 1);
   ASSERT_EQ(ends.size(), 1u);
   EXPECT_EQ(ends[0].fetchedHeaders, 2) << "lines of the old UIDVALIDITY are not reused";
-  EXPECT_EQ(client_.FetchById(Dovecot("imap5"), false, before[1], fetched), Failure::kMessageGone);
-  ASSERT_EQ(client_.FetchById(Dovecot("imap5"), false, after[1], fetched), Failure::kNone);
+  EXPECT_EQ(client_.FetchById(Dovecot("imap5"), before[1], fetched), Failure::kMessageGone);
+  ASSERT_EQ(client_.FetchById(Dovecot("imap5"), after[1], fetched), Failure::kNone);
   EXPECT_NE(fetched.text.find("Body of second"), std::string::npos);
 }
 
@@ -310,7 +310,7 @@ TEST_F(ImapAgainstServers, DeleteUsesMoveOrCopyAndUidExpungeAndNeverAPlainExpung
     FaultMailboxBackup backup(servers_.FaultFolder(c.scenario));
     ASSERT_EQ(Check(Fault(c.scenario)).count, 3u);
     std::size_t before = SessionCount(c.scenario);
-    EXPECT_EQ(client_.Delete(Fault(c.scenario), false, 2), c.expected);
+    EXPECT_EQ(client_.Delete(Fault(c.scenario), 2), c.expected);
     EXPECT_EQ(servers_.FaultMessageCount(c.scenario), 3 - c.trashed);
     EXPECT_EQ(FileCount(servers_.FaultFolder(c.scenario) + ".Trash"), c.trashed);
     auto sessions = SessionsAfter(c.scenario, before);
@@ -360,11 +360,11 @@ TEST_F(ImapAgainstServers, MisbehavingServersGiveAClearFailureAndDeleteNothing) 
     std::size_t files = servers_.FaultMessageCount(c.scenario);
     std::size_t before = SessionCount(c.scenario);
     pop3::CheckResult checked;
-    EXPECT_EQ(impatientClient_.Check(Fault(c.scenario), false, 32000, checked), c.expected);
+    EXPECT_EQ(impatientClient_.Check(Fault(c.scenario), 32000, checked), c.expected);
     // No check has succeeded, so no number stands for a known message.
     pop3::FetchResult fetched;
-    EXPECT_EQ(impatientClient_.Fetch(Fault(c.scenario), false, 1, fetched), Failure::kNotChecked);
-    EXPECT_EQ(impatientClient_.Delete(Fault(c.scenario), false, 1), Failure::kNotChecked);
+    EXPECT_EQ(impatientClient_.Fetch(Fault(c.scenario), 1, fetched), Failure::kNotChecked);
+    EXPECT_EQ(impatientClient_.Delete(Fault(c.scenario), 1), Failure::kNotChecked);
     EXPECT_EQ(servers_.FaultMessageCount(c.scenario), files);
     for (const FaultSession& session : SessionsAfter(c.scenario, before)) {
       EXPECT_EQ(session.Count("UID STORE") + session.Count("UID MOVE") + session.Count("EXPUNGE"), 0);
@@ -387,13 +387,12 @@ TEST_F(ImapAgainstServers, ConcurrentCallsShareTheMemorySafely) {
       for (int round = 0; round < 3; ++round) {
         if (t % 2 == 0) {
           pop3::CheckResult result;
-          if (client.Check(Fault("imap-plain"), false, 32000, result) != Failure::kNone ||
-              result.lines != reference.lines) {
+          if (client.Check(Fault("imap-plain"), 32000, result) != Failure::kNone || result.lines != reference.lines) {
             ++failures[t];
           }
         } else {
           pop3::FetchResult fetched;
-          if (client.Fetch(Fault("imap-plain"), false, 1 + round, fetched) != Failure::kNone || fetched.text.empty())
+          if (client.Fetch(Fault("imap-plain"), 1 + round, fetched) != Failure::kNone || fetched.text.empty())
             ++failures[t];
         }
       }

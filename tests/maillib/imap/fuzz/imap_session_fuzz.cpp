@@ -27,20 +27,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   maillib_test::MemoryConnector connector(maillib_test::SplitConnections(rest), chunks);
   pop3::AccountMemory memory;
   imap::ImapClient client(connector, memory, std::chrono::seconds(30));
-  const pop3::Account account{"fuzz.example", "user \"x\"", "s\xE9\x63ret", 143};
+  pop3::Account account{"fuzz.example", "user \"x\"", "s\xE9\x63ret", 143};
+  account.implicitTls = implicitTls;
 
   pop3::CheckResult checked;
-  if (client.Check(account, implicitTls, budget, checked) == pop3::Failure::kNone) {
+  if (client.Check(account, budget, checked) == pop3::Failure::kNone) {
     std::vector<char> lines(budget + 1);
     pop3::WriteLines(checked.lines, lines.data(), static_cast<int>(budget));
   }
   pop3::FetchResult fetched;
-  if (client.Fetch(account, implicitTls, 1 + data[1] % 3, fetched) == pop3::Failure::kNone) {
+  if (client.Fetch(account, 1 + data[1] % 3, fetched) == pop3::Failure::kNone) {
     std::vector<char> text(2000);
     pop3::WriteText(fetched.text, text.data(), static_cast<int>(text.size()), (data[1] & 4) ? 932 : 65001);
   }
-  client.Delete(account, implicitTls, 1 + data[1] % 2);
-  client.DeleteById(account, implicitTls, checked.ids.empty() ? "1.1" : checked.ids.back());
+  client.Delete(account, 1 + data[1] % 2);
+  client.DeleteById(account, checked.ids.empty() ? "1.1" : checked.ids.back());
 
   // The pure parsers see the raw bytes too.
   imap::Response response;
