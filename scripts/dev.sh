@@ -83,7 +83,7 @@ case "${1:-help}" in
     ;;
   release) deps; build_release ;;
   test-windows) shift; deps; build_windows; run_windows_tests "$@" ;;
-  style) deps; build_all; run_style_check ;;
+  style) deps; build_windows; build_native native-asan address,undefined ON; run_style_check ;;
   test-native) shift; deps; build_native native-asan address,undefined ON; build_native native-tsan thread OFF; run_native_tests "$@" ;;
   demo)
     shift

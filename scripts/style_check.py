@@ -5,8 +5,7 @@
 
 clang-tidy reads the Windows build's compile database with clang in place of mingw's gcc (target
 i686-w64-mingw32, mingw's headers and libstdc++), and the native build's for what only builds there.
-Findings in ENFORCED folders fail the check; those in the other folders are listed only, until their
-owners have made them clean and they move into ENFORCED.
+Every finding fails the check.
 """
 import concurrent.futures
 import glob
@@ -18,9 +17,6 @@ import sys
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 FOLDERS = ("docklet", "boundary", "common", "dockhost", "tests", "bench", "tools", "maillib", "soundlib")
-# Folders whose findings are listed without failing the check, while their owners clean them up
-# (none left: the mail and sound libraries are clean too).
-REPORTED_ONLY = ()
 # mingw's libstdc++ headers (those of the posix-thread variant the build uses).
 MINGW_CXX = (sorted(glob.glob("/usr/lib/gcc/i686-w64-mingw32/*-posix/include/c++")) or ["/nonexistent"])[-1]
 WINDOWS_ARGS = ["--extra-arg-before=--target=i686-w64-mingw32", "--extra-arg=-nostdinc++",
@@ -31,10 +27,6 @@ FINDING = re.compile(r"^(/[^:]+):(\d+):(\d+): (?:warning|error): (.*)$")
 
 def relative(path):
     return os.path.relpath(path, ROOT)
-
-
-def enforced(path):
-    return not relative(path).startswith(REPORTED_ONLY)
 
 
 def sources():
@@ -98,17 +90,10 @@ def main():
         for done in work:
             findings += done.result()
     findings = sorted(set(findings))
-    failing = [f for f in findings if enforced(f[0])]
-    listed = [f for f in findings if not enforced(f[0])]
-    for path, text in failing:
+    for path, text in findings:
         print(f"{relative(path)}: {text}")
-    if listed:
-        print(f"\n{len(listed)} findings in folders not yet enforced ({', '.join(REPORTED_ONLY)}):")
-        for path, text in listed:
-            print(f"  {relative(path)}: {text}")
-    print(f"style check: {len(windows_units) + len(native_units)} units, {len(failing)} findings that fail, "
-          f"{len(listed)} listed")
-    return 1 if failing else 0
+    print(f"style check: {len(windows_units) + len(native_units)} units, {len(findings)} findings that fail")
+    return 1 if findings else 0
 
 
 if __name__ == "__main__":

@@ -7,9 +7,9 @@ SoundTable::Slot* SoundTable::Find(int handle) {
   return nullptr;
 }
 
-bool SoundTable::Start(int handle, const DeviceChoice& choice, const char* path, bool repeat) {
+void SoundTable::Start(int handle, const DeviceChoice& choice, const char* path, bool repeat) {
   Slot* slot = Find(0);
-  if (!slot) return false;
+  if (!slot) return;
   // Unique in the process: the player thread tells loaded copies of the library apart, the handle sounds.
   char alias[48];
   wsprintfA(alias, "chimebox_%lu_%d", GetCurrentThreadId(), handle);
@@ -17,10 +17,9 @@ bool SoundTable::Start(int handle, const DeviceChoice& choice, const char* path,
     if (slot->sound.Start(choice.devices[i], path, alias)) {
       slot->handle = handle;
       slot->repeat = repeat;
-      return true;
+      return;
     }
   }
-  return false;
 }
 
 void SoundTable::Stop(int handle) {

@@ -26,10 +26,27 @@ ACCOUNTS = [("Work", "ann", dovecot_fixture.USERS["ann"], "pop3"),
             ("Home", "scratch1", dovecot_fixture.SCRATCH_PASSWORD, "imap")]
 
 
-def write_settings(path, ports):
+def start_mail_server(root, name):
+    """The demo's mailboxes under ROOT/mail (the second account's with two messages in it) on a Dovecot
+    of their own under ROOT/dovecot, started; returns the server and the second account's Maildir."""
+    mail_root = os.path.join(root, "mail")
+    os.makedirs(root, exist_ok=True)
+    dovecot_fixture.populate(mail_root)
+    home = os.path.join(mail_root, ACCOUNTS[1][1], "Maildir")
+    for subject in ("Dinner on Friday?", "Photos from the trip"):
+        mailboxes.deliver(home, mailboxes.message("Sam Reed <sam@example.org>", subject, "Hello!\n"))
+    server = dovecot_fixture.Dovecot(os.path.join(root, "dovecot"), name)
+    server.write_config(mail_root)
+    server.start()
+    return server, home
+
+
+def write_settings(path, server, extra_lines=()):
+    """The dock settings file with the demo's accounts on SERVER, and EXTRA_LINES in the docklet's section."""
+    ports = {"pop3": server.port, "imap": server.imap_port}
     accounts = [(name, "imap://127.0.0.1" if protocol == "imap" else "127.0.0.1", user, password, ports[protocol])
                 for name, user, password, protocol in ACCOUNTS]
-    docklet_settings.write_settings(path, accounts, ["Attention=1"])
+    docklet_settings.write_settings(path, accounts, ["Attention=1", *extra_lines])
 
 
 def keep_delivering(maildir, stop, every):
@@ -50,21 +67,12 @@ def main():
     args = parser.parse_args()
 
     root = os.path.join(os.path.abspath(args.build), "demo")
-    mail_root = os.path.join(root, "mail")
-    os.makedirs(root, exist_ok=True)
-    dovecot_fixture.populate(mail_root)
-    home = os.path.join(mail_root, ACCOUNTS[1][1], "Maildir")
-    for subject in ("Dinner on Friday?", "Photos from the trip"):
-        mailboxes.deliver(home, mailboxes.message("Sam Reed <sam@example.org>", subject, "Hello!\n"))
-    server = dovecot_fixture.Dovecot(os.path.join(root, "dovecot"), "postwren-demo")
-    server.write_config(mail_root)
-    server.start()
-    ports = {"pop3": server.port, "imap": server.imap_port}
+    server, home = start_mail_server(root, "postwren-demo")
     print("demo: mail server on 127.0.0.1, POP3 port %d, IMAP port %d; accounts %s" % (
         server.port, server.imap_port, ", ".join("%s (%s)" % (a[0], a[3].upper()) for a in ACCOUNTS)))
 
     settings = os.path.join(root, "dock.ini")
-    write_settings(settings, ports)
+    write_settings(settings, server)
     record = os.path.join(root, "record")
     os.makedirs(record, exist_ok=True)
     for name in os.listdir(record):

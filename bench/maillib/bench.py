@@ -2,6 +2,7 @@
 """Runs the mail library benchmark; see README.md. Called by run.sh inside a Wine session."""
 
 import argparse
+import collections
 import os
 import statistics
 import subprocess
@@ -80,6 +81,18 @@ def mpop_status(host, port, password, tls, ca_file):
         return time.perf_counter() - start
 
 
+# What differs between the two protocols: the library's host, the reference tool and its column title,
+# the client with one command per round trip, and the links (name, Dovecot's port in servers.env, TLS);
+# the first link, without TLS, also warms Dovecot up.
+Protocol = collections.namedtuple("Protocol", "name host reference reference_title one_per_round_trip links")
+PROTOCOLS = [
+    Protocol("pop3", "127.0.0.1", mpop_status, "mpop -s", one_per_round_trip.check,
+             [("plain (APOP)", "dovecot_apop_port", False), ("STLS", "dovecot_port", True)]),
+    Protocol("imap", "imap://127.0.0.1", fetchmail_count, "fetchmail", one_per_round_trip.check_imap,
+             [("IMAP plain", "dovecot_plain_imap_port", False), ("IMAP STARTTLS", "dovecot_imap_port", True)]),
+]
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--build", required=True, help="the Windows build tree")
@@ -99,63 +112,35 @@ def main():
             os.chmod(os.path.join(folder, name), 0o666)
     password = env["scratch_password"]
 
-    protocols = args.protocols.split(",")
-    links = {} if "pop3" not in protocols else {
-        "plain (APOP)": (DelayProxy("127.0.0.1", int(env["dovecot_apop_port"]), args.rtt), False),
-        "STLS": (DelayProxy("127.0.0.1", int(env["dovecot_port"]), args.rtt), True),
-    }
+    chosen = [protocol for protocol in PROTOCOLS if protocol.name in args.protocols.split(",")]
     # Dovecot builds the mailbox index on first access; that is not what is measured.
-    one_per_round_trip.check("127.0.0.1", int(env["dovecot_apop_port"]), USER, password)
-    one_per_round_trip.check_imap("127.0.0.1", int(env["dovecot_plain_imap_port"]), USER, password)
+    for protocol in chosen:
+        protocol.one_per_round_trip("127.0.0.1", int(env[protocol.links[0][1]]), USER, password)
 
     print("Check of %d messages through a loopback proxy adding %.0f ms RTT; median of %d runs, ms"
           % (COUNT, args.rtt, args.runs))
-    if links:
+    for protocol in chosen:
         print("%-14s %10s %10s %12s %10s %10s %10s" % ("link", "cold", "cold 32000", "cold, after", "warm",
-                                                      "mpop -s", "1 cmd/RTT"))
-    for name, (proxy, tls) in links.items():
-        colds, colds_small, colds_after, warms, mpops, sequential = [], [], [], [], [], []
-        for _ in range(args.runs):
-            cold, warm, counts = wine_check(args, "127.0.0.1", proxy.port, password, 1 << 20, 3)
-            colds.append(cold)
-            warms.append(warm)
-            assert counts == {(COUNT, COUNT)}, counts
-            colds_small.append(wine_check(args, "127.0.0.1", proxy.port, password, 32000, 0)[0])
-            colds_after.append(wine_check(args, "127.0.0.1", proxy.port, password, 1 << 20, 0,
-                                          ("ann", env["password_ann"]))[0])
-            mpops.append(1000 * mpop_status("127.0.0.1", proxy.port, password, tls, env["ca_cert"]))
-        for _ in range(1 if args.runs > 1 else 1):
-            sequential.append(1000 * one_per_round_trip.check("127.0.0.1", proxy.port, USER, password,
-                                                              env["ca_cert"] if tls else None)[1])
-        print("%-14s %10.0f %10.0f %12.0f %10.0f %10.0f %10.0f" % (
-            name, statistics.median(colds), statistics.median(colds_small), statistics.median(colds_after),
-            statistics.median(warms), statistics.median(mpops), statistics.median(sequential)))
-    imap_links = {} if "imap" not in protocols else {
-        "IMAP plain": (DelayProxy("127.0.0.1", int(env["dovecot_plain_imap_port"]), args.rtt), False),
-        "IMAP STARTTLS": (DelayProxy("127.0.0.1", int(env["dovecot_imap_port"]), args.rtt), True),
-    }
-    if imap_links:
-        print("%-14s %10s %10s %12s %10s %10s %10s" % ("link", "cold", "cold 32000", "cold, after", "warm",
-                                                      "fetchmail", "1 cmd/RTT"))
-    for name, (proxy, tls) in imap_links.items():
-        colds, colds_small, colds_after, warms, counts_only, sequential = [], [], [], [], [], []
-        host = "imap://127.0.0.1"
-        for _ in range(args.runs):
-            cold, warm, counts = wine_check(args, host, proxy.port, password, 1 << 20, 3)
-            colds.append(cold)
-            warms.append(warm)
-            assert counts == {(COUNT, COUNT)}, counts
-            colds_small.append(wine_check(args, host, proxy.port, password, 32000, 0)[0])
-            colds_after.append(wine_check(args, host, proxy.port, password, 1 << 20, 0,
-                                          ("ann", env["password_ann"]))[0])
-            counts_only.append(1000 * fetchmail_count("127.0.0.1", proxy.port, password, tls, env["ca_cert"]))
-        count, seconds = one_per_round_trip.check_imap("127.0.0.1", proxy.port, USER, password,
-                                                       env["ca_cert"] if tls else None)
-        assert count == COUNT, count
-        sequential.append(1000 * seconds)
-        print("%-14s %10.0f %10.0f %12.0f %10.0f %10.0f %10.0f" % (
-            name, statistics.median(colds), statistics.median(colds_small), statistics.median(colds_after),
-            statistics.median(warms), statistics.median(counts_only), statistics.median(sequential)))
+                                                      protocol.reference_title, "1 cmd/RTT"))
+        for name, port, tls in protocol.links:
+            proxy = DelayProxy("127.0.0.1", int(env[port]), args.rtt)
+            colds, colds_small, colds_after, warms, references = [], [], [], [], []
+            for _ in range(args.runs):
+                cold, warm, counts = wine_check(args, protocol.host, proxy.port, password, 1 << 20, 3)
+                colds.append(cold)
+                warms.append(warm)
+                assert counts == {(COUNT, COUNT)}, counts
+                colds_small.append(wine_check(args, protocol.host, proxy.port, password, 32000, 0)[0])
+                colds_after.append(wine_check(args, protocol.host, proxy.port, password, 1 << 20, 0,
+                                              ("ann", env["password_ann"]))[0])
+                references.append(1000 * protocol.reference("127.0.0.1", proxy.port, password, tls,
+                                                            env["ca_cert"]))
+            count, seconds = protocol.one_per_round_trip("127.0.0.1", proxy.port, USER, password,
+                                                         env["ca_cert"] if tls else None)
+            assert count == COUNT, count
+            print("%-14s %10.0f %10.0f %12.0f %10.0f %10.0f %10.0f" % (
+                name, statistics.median(colds), statistics.median(colds_small), statistics.median(colds_after),
+                statistics.median(warms), statistics.median(references), 1000 * seconds))
     print("cold: first CheckMail in the process, all %d lines (1 MB buffer); cold 32000: the same with the\n"
           "docklet's 32000-byte buffer (lines that fit); cold, after: the account's first check in a process\n"
           "that has checked another account before (one-time costs paid: under Wine the first TLS check\n"

@@ -1,7 +1,6 @@
 #include "config_dialog_fixture.h"
 
 #include "image_pixels.h"
-#include "menu_driver.h"
 
 using namespace dialog_driver;
 
@@ -12,26 +11,6 @@ constexpr int kChooserFileName = 0x47c;
 constexpr int kChooserFileType = 0x470;
 
 }  // namespace
-
-EntryInfo InfoOf(Entry entry) {
-  switch (entry) {
-    case Entry::kAccounts:
-      return {"accounts", {"Configure", "e-mailaccounts..."}, "Configure Mail-accounts"};
-    case Entry::kBehaviour:
-      return {"behaviour", {"Configure", "docklets behaviour..."}, "Configure Docklets behaviour"};
-    case Entry::kImages:
-      return {"images", {"Configure", "docklets images..."}, "Configure docklets images"};
-    case Entry::kLabel:
-      return {"label", {"Configure", "docklets label..."}, "Configure Docklets label"};
-    case Entry::kAbout:
-      return {"about", {"About this docklet..."}, "About this docklet"};
-    case Entry::kSmtp:
-      return {"smtp", {"Configure", "SMTP..."}, "Configure SMTP"};
-    case Entry::kBlacklist:
-      return {"blacklist", {"Configure", "blacklist..."}, "Configure Blacklist"};
-  }
-  return {"", {}, ""};
-}
 
 void ConfigDialogTest::SetUp() {
   DockFixture::SetUp();
@@ -47,12 +26,11 @@ dockhost::DockletSlot* ConfigDialogTest::AddWithSettings(const SettingsValues& v
 void ConfigDialogTest::Open(dockhost::DockletSlot* slot, Entry entry, const std::function<void(const Dialog&)>& user) {
   const EntryInfo info = InfoOf(entry);
   DriverThread driver([&] {
-    MenuDriver menu;
-    ASSERT_TRUE(menu.WaitOpen()) << "no menu for " << info.name;
-    ASSERT_TRUE(menu.Choose(info.menuPath)) << "menu entry for " << info.name;
-    Dialog dialog = WaitForDialog(info.caption);
-    ASSERT_TRUE(dialog) << info.caption;
-    user(dialog);
+    const EntryOpening opening = OpenEntry(entry);
+    ASSERT_TRUE(opening.menuShown) << "no menu for " << info.name;
+    ASSERT_TRUE(opening.chosen) << "menu entry for " << info.name;
+    ASSERT_TRUE(opening.dialog) << info.caption;
+    user(opening.dialog);
   });
   // Between two clicks the dock's own loop runs, as it does between a user's clicks: whatever the last
   // dialog left in the queue (its keys' ends) goes before the menu's loop starts.

@@ -8,22 +8,16 @@
 #include <vector>
 
 #include "dialog_driver.h"
+#include "dialog_entries.h"
 #include "dock_fixture.h"
 #include "image_pixels.h"
 #include "resource_ids.h"
 #include "settings_section.h"
 
 using dialog_driver::Dialog;
-
-// The menu entries that open a dialog.
-enum class Entry { kAccounts, kBehaviour, kImages, kLabel, kAbout, kSmtp, kBlacklist };
-
-struct EntryInfo {
-  const char* name;
-  std::vector<std::string> menuPath;  // item texts, from the main menu down
-  const char* caption;
-};
-EntryInfo InfoOf(Entry entry);
+using dialog_driver::Entry;
+using dialog_driver::EntryInfo;
+using dialog_driver::InfoOf;
 
 class ConfigDialogTest : public DockFixture {
  protected:

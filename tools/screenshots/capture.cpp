@@ -14,13 +14,14 @@ RECT AreaAround(const std::vector<HWND>& windows, int margin) {
       UnionRect(&area, &area, &rect);
     }
   }
+  if (first) return RECT{};  // no window to show: an empty area, which Capture refuses
   InflateRect(&area, margin, margin);
   RECT screen{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
   IntersectRect(&area, &area, &screen);
   return area;
 }
 
-bool SceneContext::Capture(const std::string& name, RECT area) {
+bool SceneContext::Capture(RECT area, const std::string& suffix) {
   const int width = area.right - area.left, height = area.bottom - area.top;
   if (width <= 0 || height <= 0) return false;
   // Everything on screen painted first (the windows belong to the dock's thread, which paints them).
@@ -45,7 +46,7 @@ bool SceneContext::Capture(const std::string& name, RECT area) {
   DeleteDC(memory);
   ReleaseDC(nullptr, screen);
   if (!copied) return false;
-  const std::string path = outFolder + name + ".png";
+  const std::string path = outFolder + scene + suffix + ".png";
   if (!dockhost::WritePng(image, dockhost::Widen(path))) return false;
   written.push_back(path);
   return true;

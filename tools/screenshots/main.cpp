@@ -52,15 +52,16 @@ int main(int argc, char** argv) {
   dock.PumpUntil([&] { return dock.Recorder().Labels(slot->Window()).size() >= 2; }, 30000);
   dock.PumpFor(300);
 
-  SceneContext context{dock, *slot, out, {}};
+  SceneContext context{*slot, out, {}, {}};
   int status = 0;
   for (const Scene& scene : AllScenes()) {
     if (!only.empty() && only != scene.name) continue;
     const size_t before = context.written.size();
+    context.scene = scene.name;
     scene.run(context);
     dock.PumpFor(200);
     if (context.written.size() == before) {
-      std::fprintf(stderr, "screenshots: scene %s captured nothing\n", scene.name);
+      std::fprintf(stderr, "screenshots: scene %s captured nothing\n", scene.name.c_str());
       status = 1;
     }
   }

@@ -7,17 +7,20 @@
 namespace {
 
 // Right-clicks the docklet with the cursor on its icon and captures the menu with `path` open.
-void MenuWithOpen(SceneContext& context, const std::string& name, const std::vector<std::string>& path) {
+void MenuWithOpen(SceneContext& context, const std::vector<std::string>& path) {
   RECT docklet{};
   GetWindowRect(context.slot.Window(), &docklet);
   SetCursorPos(docklet.left + 150, docklet.top + 64);
   DriverThread driver([&] {
     dialog_driver::MenuDriver menu;
     if (!menu.WaitOpen()) return;
-    menu.Open(path);
-    std::vector<HWND> windows = menu.OpenWindows();
-    windows.push_back(context.slot.Window());
-    context.Capture(name, AreaAround(windows));
+    // A submenu that did not open (an item renamed, say) would give a picture of the wrong menu: the
+    // scene then captures nothing and fails.
+    if (menu.Open(path)) {
+      std::vector<HWND> windows = menu.OpenWindows();
+      windows.push_back(context.slot.Window());
+      context.Capture(AreaAround(windows));
+    }
     menu.Dismiss();
   });
   context.slot.RightClick();
@@ -31,9 +34,9 @@ void PreviewerWithMessage(SceneContext& context) {
     previewer.SelectListItem(IDC_PREVIEWER_MESSAGES, 0);
     if (previewer.Click(IDC_PREVIEWER_GET))
       dialog_driver::WaitFor([&] { return previewer.Enabled(IDC_PREVIEWER_GET); }, 30000);
-    context.Capture("previewer", AreaAround({previewer.Window()}));
+    context.Capture(AreaAround({previewer.Window()}));
     previewer.MoveTo(120, 80, 760, 520);
-    context.Capture("previewer-resized", AreaAround({previewer.Window()}));
+    context.Capture(AreaAround({previewer.Window()}), "-resized");
     previewer.Close();
   });
   context.slot.LeftClick();
@@ -45,9 +48,9 @@ std::vector<Scene> MenuAndPreviewerScenes() {
   return {
       {"menu-new-emails",
        [](SceneContext& c) {
-         MenuWithOpen(c, "menu-new-emails", {"New e-mails", "Work"});
+         MenuWithOpen(c, {"New e-mails", "Work"});
        }},
-      {"menu-configure", [](SceneContext& c) { MenuWithOpen(c, "menu-configure", {"Configure"}); }},
+      {"menu-configure", [](SceneContext& c) { MenuWithOpen(c, {"Configure"}); }},
       {"previewer", &PreviewerWithMessage},
   };
 }

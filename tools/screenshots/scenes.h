@@ -11,17 +11,18 @@
 #include "stand_in_dock.h"
 
 struct SceneContext {
-  dockhost::StandInDock& dock;
   dockhost::DockletSlot& slot;
   std::string outFolder;  // ends with a backslash
+  std::string scene;      // the name of the scene running
   std::vector<std::string> written;
 
-  // Captures `area` of the screen (screen pixels) into outFolder + name + ".png"; false on failure.
-  bool Capture(const std::string& name, RECT area);
+  // Captures `area` of the screen (screen pixels) into outFolder + scene + suffix + ".png"; false on
+  // failure.
+  bool Capture(RECT area, const std::string& suffix = "");
 };
 
 struct Scene {
-  const char* name;
+  std::string name;
   // Runs on the dock's thread: calls the export that opens the interface (a modal call) while a
   // driver thread drives it and captures.
   std::function<void(SceneContext&)> run;
@@ -31,5 +32,6 @@ struct Scene {
 std::vector<Scene> MenuAndPreviewerScenes();
 std::vector<Scene> ConfigDialogScenes();
 
-// The smallest rectangle that holds the windows, widened by `margin` on each side.
+// The smallest rectangle that holds the windows, widened by `margin` on each side; empty when none of
+// them is a window.
 RECT AreaAround(const std::vector<HWND>& windows, int margin = 12);
