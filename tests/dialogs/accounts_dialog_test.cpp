@@ -3,6 +3,7 @@
 #include <winsock2.h>
 
 #include "config_dialog_fixture.h"
+#include "dovecot_account_keys.h"
 #include "silent_server.h"
 #include "test_servers.h"
 
@@ -183,9 +184,7 @@ TEST_F(AccountsDialog, AnAccountDeletedOrEditedWhileItsServerIsAskedGetsNoAnswer
     SilentServer slow;
     SettingsValues values = {{"AccountsCount", "2"}, {"Animation", "0"}};
     for (auto& kv : AccountKeys(1, "Slow", "127.0.0.1", slow.Port())) values.push_back(kv);
-    for (auto& kv : AccountKeys(2, "Kept", servers.Get("dovecot_host"), servers.Port("dovecot_port"), kUser,
-                                servers.Get("scratch_password")))
-      values.push_back(kv);
+    for (auto& kv : DovecotAccountKeys(servers, 2, "Kept", kUser)) values.push_back(kv);
     auto* slot = AddWithSettings(values);
     DockletInstance& instance = InstanceOf(slot);
     ASSERT_TRUE(dock_->PumpUntil([&] { return slow.Connections() == 1; }, 5000));

@@ -1,10 +1,10 @@
 // The label dialog, and the About, SMTP and blacklist dialogs that are only shown and closed.
 #include <winsock2.h>
 
-#include <cstring>
 #include <functional>
 
 #include "config_dialog_fixture.h"
+#include "dovecot_account_keys.h"
 #include "test_servers.h"
 
 using dialog_driver::WaitUntilGone;
@@ -54,9 +54,7 @@ TEST_F(LabelDialog, TheNextCheckThatFindsMailUsesTheNewTemplate) {
   for (int i = 0; i < 2; ++i)
     servers.Deliver(kUser, test_servers::SimpleMessage("Ann <ann@example.org>", "Note " + std::to_string(i), "Hi\r\n"));
   SettingsValues values = {{"AccountsCount", "1"}, {"Animation", "0"}};
-  for (auto& kv : AccountKeys(1, "Inbox", servers.Get("dovecot_host"), servers.Port("dovecot_port"), kUser,
-                              servers.Get("scratch_password")))
-    values.push_back(kv);
+  for (auto& kv : DovecotAccountKeys(servers, 1, "Inbox", kUser)) values.push_back(kv);
   auto* slot = AddWithSettings(values);
   WaitForCheckEnd(slot);
   EXPECT_EQ(Labels(slot).back(), "2 new e-mails");
@@ -118,8 +116,8 @@ TEST_F(CloseOnlyDialogs, CloseOnOkEnterAndTheCloseBoxAndStoreNothing) {
       });
     }
   }
-  EXPECT_EQ(std::memcmp(&instance.settings, &settingsBefore, sizeof settingsBefore), 0);
-  EXPECT_EQ(std::memcmp(&instance.labels, &labelsBefore, sizeof labelsBefore), 0);
+  EXPECT_EQ(instance.settings, settingsBefore);
+  EXPECT_EQ(instance.labels, labelsBefore);
   EXPECT_TRUE(instance.accounts.empty());
 }
 

@@ -13,6 +13,7 @@
 
 #include "dialog_driver.h"
 #include "dock_fixture.h"
+#include "dovecot_account_keys.h"
 #include "resource_ids.h"
 #include "settings_section.h"
 #include "test_servers.h"
@@ -57,8 +58,7 @@ class MailboxDockFixture : public DockFixture {
   }
 
   SettingsValues Account(int n, const char* name, const char* user) const {
-    return AccountKeys(n, name, servers_.Get("dovecot_host"), servers_.Port("dovecot_port"), user,
-                       servers_.Get("scratch_password"));
+    return DovecotAccountKeys(servers_, n, name, user);
   }
 
   // The line Dovecot's headers give message i (from 0) of Work.

@@ -1,5 +1,7 @@
 // The e-mail previewer in the stand-in dock against Dovecot, driven like a user from a second thread.
 #include "mailbox_dock_fixture.h"
+#include "dock_thread_action.h"
+#include "message_lines.h"
 #include "process_census.h"
 #include "silent_server.h"
 
@@ -113,8 +115,7 @@ TEST_F(Previewer, DeleteAnsweredNoChangesNothingAndYesDeletesExactlyTheChosenMes
   const MailAccount& work = InstanceOf(slot).accounts[0];
   EXPECT_EQ(work.messageCount, 2);
   // The stored lines agree with the count: a refill shows the two that are left.
-  EXPECT_EQ(std::string(work.headerList), LineOf(1));
-  EXPECT_EQ(std::string(work.headerList + LineOf(1).size() + 1), LineOf(2));
+  EXPECT_EQ(StoredLines(work), (std::vector<std::string>{LineOf(1), LineOf(2)}));
 }
 
 TEST_F(Previewer, ACheckThatFindsNewMailAsksAndYesRefillsThePreviewer) {
@@ -169,21 +170,13 @@ TEST_F(Previewer, TwoDockletsEachHaveAPreviewerOfTheirOwnOpenAtOnce) {
   auto* first = AddMailDocklet();
   auto* second = AddMailDocklet({}, "Second");
   // The dock clicks the second docklet from inside the first one's previewer loop.
-  constexpr UINT kClickSecond = WM_APP + 0x51;
-  static dockhost::DockletSlot* toClick;
-  toClick = second;
-  HWND dockWindow = CreateWindowExA(0, "STATIC", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
-  SetWindowLongPtrA(dockWindow, GWLP_WNDPROC,
-                    reinterpret_cast<LONG_PTR>(+[](HWND window, UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
-                      if (message == kClickSecond) return toClick->LeftClick();
-                      return DefWindowProcA(window, message, wParam, lParam);
-                    }));
+  DockThreadAction clickSecond([&] { second->LeftClick(); });
   DriverThread driver([&] {
     Dialog one = dialog_driver::WaitForDialog("E-mail previewer", dialog_driver::kDefaultTimeout, first->Window());
     ASSERT_TRUE(one);
     one.SelectComboItem(IDC_PREVIEWER_ACCOUNTS, 0);
     one.SelectListItem(IDC_PREVIEWER_MESSAGES, 1);
-    PostMessageA(dockWindow, kClickSecond, 0, 0);
+    clickSecond.RunOnDockThread();
     Dialog two = dialog_driver::WaitForDialog("E-mail previewer", dialog_driver::kDefaultTimeout, second->Window());
     ASSERT_TRUE(two);
     EXPECT_EQ(InstanceOf(first).previewerWindow, one.Window());
@@ -201,7 +194,6 @@ TEST_F(Previewer, TwoDockletsEachHaveAPreviewerOfTheirOwnOpenAtOnce) {
   });
   EXPECT_TRUE(first->LeftClick());
   driver.Join();
-  DestroyWindow(dockWindow);
   EXPECT_EQ(InstanceOf(first).previewerWindow, nullptr);
   EXPECT_EQ(InstanceOf(second).previewerWindow, nullptr);
 }

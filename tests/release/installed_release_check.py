@@ -20,11 +20,12 @@ import zipfile
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "servers"))
 sys.path.insert(0, os.path.join(HERE, "..", "support"))
+sys.path.insert(0, os.path.join(HERE, "..", "artifacts"))
+from check_artifacts import SHIPPED_MODULES  # noqa: E402
 from docklet_settings import saved_value, windows_path, write_settings  # noqa: E402
 from servers import read_env  # noqa: E402
 
 ACCOUNT = "Work"
-MODULES = ["postwren.dll", "postwren.func", "chimebox.func"]
 RUN_FOR_MS = 8000  # the check takes well under a second; the rest is room for a loaded machine
 
 
@@ -79,7 +80,7 @@ def unpack(zip_path, docklets):
 
 def version_failures(prefix, probe, folder, version, work):
     failures = []
-    for module in MODULES:
+    for module in SHIPPED_MODULES:
         status, text = prefix.output(["wine", probe, windows_path(os.path.join(folder, module))], 60,
                                      os.path.join(work, module + ".version.txt"))
         values = dict(line.split("=", 1) for line in text.splitlines() if "=" in line)

@@ -3,20 +3,14 @@
 #include <atomic>
 #include <cstdio>
 
+#include "driver_internal.h"
+
 namespace dialog_driver {
 namespace {
 
-bool OfThisProcess(HWND window) {
-  DWORD process = 0;
-  GetWindowThreadProcessId(window, &process);
-  return process == GetCurrentProcessId();
-}
-
-std::string ClassOf(HWND window) {
-  char name[64] = {};
-  GetClassNameA(window, name, sizeof name);
-  return name;
-}
+using internal::ClassOf;
+using internal::KeyData;
+using internal::OfThisProcess;
 
 std::string WindowText(HWND window) {
   if (!window) return {};
@@ -93,27 +87,12 @@ std::vector<std::string> ItemsOf(HWND control, UINT countMessage, UINT lengthMes
   return items;
 }
 
-LPARAM KeyData(UINT virtualKey, bool up) {
-  LPARAM data = 1 | (static_cast<LPARAM>(MapVirtualKeyA(virtualKey, 0)) << 16);
-  if (up) data |= (LPARAM{1} << 30) | (LPARAM{1} << 31);
-  return data;
-}
-
 }  // namespace
 
 HWND FindDialog(const char* caption, HWND owner) {
   DialogSearch search{caption, owner, nullptr};
   EnumWindows(&MatchDialog, reinterpret_cast<LPARAM>(&search));
   return search.found;
-}
-
-bool WaitFor(const std::function<bool()>& done, DWORD timeout) {
-  const DWORD start = GetTickCount();
-  while (!done()) {
-    if (GetTickCount() - start >= timeout) return done();
-    Sleep(10);
-  }
-  return true;
 }
 
 HWND WaitForDialogWindow(const char* caption, DWORD timeout, HWND owner) {
@@ -158,9 +137,7 @@ void Dialog::SetText(int id, const std::string& text) const {
                       &result);
 }
 bool Dialog::Enabled(int id) const { return IsWindowEnabled(Control(id)) != FALSE; }
-bool Dialog::Visible(int id) const { return IsWindowVisible(Control(id)) != FALSE; }
 LONG Dialog::Style(int id) const { return GetWindowLongA(Control(id), GWL_STYLE); }
-LONG Dialog::ExStyle(int id) const { return GetWindowLongA(Control(id), GWL_EXSTYLE); }
 std::string Dialog::ClassName(int id) const { return ClassOf(Control(id)); }
 
 std::vector<std::string> Dialog::ListItems(int id) const {

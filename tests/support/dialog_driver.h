@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "poll_until.h"
+
 namespace dialog_driver {
 
 constexpr DWORD kDefaultTimeout = 10000;
@@ -27,8 +29,10 @@ HWND FindDialog(const char* caption, HWND owner = nullptr);
 // Waits until FindDialog finds it and its thread's loop is idle; null on timeout.
 HWND WaitForDialogWindow(const char* caption, DWORD timeout = kDefaultTimeout, HWND owner = nullptr);
 bool WaitUntilGone(HWND window, DWORD timeout = kDefaultTimeout);
-// Polls `done` every 10 ms until it holds or the time is up; returns its last value.
-bool WaitFor(const std::function<bool()>& done, DWORD timeout = kDefaultTimeout);
+// Polls `done` every 10 ms until it holds or the time is up.
+inline bool WaitFor(const std::function<bool()>& done, DWORD timeout = kDefaultTimeout) {
+  return PollUntil(done, timeout);
+}
 
 // Posts a message to a window of another thread and waits until that thread's message loop has taken
 // it (a WH_GETMESSAGE hook on the thread), then until the thread is idle again or runs a nested loop.
@@ -50,9 +54,7 @@ class Dialog {
   std::string Text(int id) const;
   void SetText(int id, const std::string& text) const;
   bool Enabled(int id) const;
-  bool Visible(int id) const;
   LONG Style(int id) const;
-  LONG ExStyle(int id) const;
   std::string ClassName(int id) const;
 
   // List boxes and combo boxes: their lines, the selected index (-1 for none) and a choice made as
@@ -122,7 +124,6 @@ class DriverThread {
   DriverThread(const DriverThread&) = delete;
   DriverThread& operator=(const DriverThread&) = delete;
   void Join();
-  bool Finished() const { return WaitForSingleObject(thread_, 0) == WAIT_OBJECT_0; }
 
  private:
   static DWORD WINAPI Run(void* parameter);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "driver_internal.h"
+
 #ifndef MN_GETHMENU
 #define MN_GETHMENU 0x01E1
 #endif
@@ -10,11 +12,7 @@ namespace dialog_driver {
 namespace {
 
 BOOL CALLBACK CollectMenuWindows(HWND window, LPARAM parameter) {
-  DWORD process = 0;
-  GetWindowThreadProcessId(window, &process);
-  char name[16] = {};
-  GetClassNameA(window, name, sizeof name);
-  if (process == GetCurrentProcessId() && IsWindowVisible(window) && std::string(name) == "#32768")
+  if (internal::OfThisProcess(window) && IsWindowVisible(window) && internal::ClassOf(window) == "#32768")
     reinterpret_cast<std::vector<HWND>*>(parameter)->push_back(window);
   return TRUE;
 }
@@ -97,8 +95,7 @@ bool MenuDriver::PostKey(UINT virtualKey) const {
   std::vector<HWND> windows = OpenWindows();
   if (windows.empty()) return false;
   // Any menu window's keys reach the menu loop, which translates them (Enter acts through WM_CHAR).
-  return PostMessageA(windows.back(), WM_KEYDOWN, virtualKey,
-                      1 | (static_cast<LPARAM>(MapVirtualKeyA(virtualKey, 0)) << 16)) != FALSE;
+  return PostMessageA(windows.back(), WM_KEYDOWN, virtualKey, internal::KeyData(virtualKey, false)) != FALSE;
 }
 
 bool MenuDriver::Highlight(const std::string& text) {

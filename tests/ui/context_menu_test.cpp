@@ -1,10 +1,10 @@
 // The context menu as BuildContextMenu makes it, read back from the real menu handles.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 #include <vector>
 
+#include "account_with_lines.h"
 #include "context_menu.h"
 #include "menu_driver.h"
 
@@ -14,14 +14,8 @@ using dialog_driver::MenuItem;
 using dialog_driver::ReadMenu;
 
 MailAccount Account(const char* name, int32_t count, const std::vector<std::string>& lines) {
-  MailAccount account = NewMailAccount(1);
+  MailAccount account = AccountWithLines(count, lines);
   CopyText(account.name, name);
-  account.messageCount = count;
-  std::size_t at = 0;
-  for (const std::string& line : lines) {
-    std::memcpy(account.headerList + at, line.c_str(), line.size() + 1);
-    at += line.size() + 1;
-  }
   return account;
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "account_with_lines.h"
 #include "check_rules.h"
 #include "message_lines.h"
 
@@ -14,13 +15,7 @@ namespace {
 using Lines = std::vector<std::string>;
 
 MailAccount WithLines(int32_t count, const Lines& lines, const Lines& ids = {}) {
-  MailAccount account = NewMailAccount(1);
-  account.messageCount = count;
-  std::size_t at = 0;
-  for (const std::string& line : lines) {
-    std::memcpy(account.headerList + at, line.c_str(), line.size() + 1);
-    at += line.size() + 1;
-  }
+  MailAccount account = AccountWithLines(count, lines);
   account.messageIds = ids;
   return account;
 }

@@ -40,15 +40,6 @@ int AlsaCapture::CountStreamsEqualTo(const std::string& pcm) const {
   return count;
 }
 
-bool WaitFor(const std::function<bool()>& condition, DWORD timeoutMs) {
-  const DWORD start = GetTickCount();
-  for (;;) {
-    if (condition()) return true;
-    if (GetTickCount() - start >= timeoutMs) return false;
-    Sleep(10);
-  }
-}
-
 bool StaysSame(const std::function<size_t()>& value, DWORD quietMs) {
   const size_t first = value();
   const DWORD start = GetTickCount();

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "poll_until.h"
+
 class AlsaCapture {
  public:
   AlsaCapture();  // the capture folder of this test, emptied
@@ -25,6 +27,8 @@ class AlsaCapture {
 };
 
 // Polls `condition` until it holds or `timeoutMs` passed.
-bool WaitFor(const std::function<bool()>& condition, DWORD timeoutMs = 15000);
+inline bool WaitFor(const std::function<bool()>& condition, DWORD timeoutMs = 15000) {
+  return PollUntil(condition, timeoutMs);
+}
 // True when `value` stays the same for `quietMs` (a sound still playing changes it sooner).
 bool StaysSame(const std::function<size_t()>& value, DWORD quietMs = 600);
