@@ -206,7 +206,9 @@ TEST_F(AccountsDialog, AnAccountDeletedOrEditedWhileItsServerIsAskedGetsNoAnswer
     EXPECT_STREQ(kept.name, "Kept");
     EXPECT_EQ(kept.messageCount, 2);
     ASSERT_EQ(instance.accounts.size(), deleted ? 1u : 2u);
-    if (!deleted) EXPECT_STREQ(instance.accounts[0].host, "elsewhere.invalid");
+    if (!deleted) {
+      EXPECT_STREQ(instance.accounts[0].host, "elsewhere.invalid");
+    }
     EXPECT_EQ(Labels(slot).back(), "2 new e-mails") << "the old server's failure is not the account's any more";
     dock_->RemoveDocklet(slot);
   }
