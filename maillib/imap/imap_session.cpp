@@ -53,6 +53,12 @@ Failure Session::Open(pop3::Connector& connector, const pop3::Account& account, 
   }
   if (greeting.word == "BYE") return ByeFailure(greeting, true);
   if (greeting.word != "OK" && greeting.word != "PREAUTH") return Failure::kProtocolError;
+  // PREAUTH skips the login and with it the STARTTLS before it: in the clear, from a server that
+  // secured a session before, it is someone on the path answering for the server. Nothing goes out.
+  if (greeting.word == "PREAUTH" &&
+      !pop3::MayLogIn(history, account.host, account.port, account.user, opened->secure_)) {
+    return opened->Fail(Failure::kTlsNoLongerOffered);
+  }
   if (greeting.code == "CAPABILITY") opened->capabilities_ = ParseCapabilities(greeting.codeArgument);
   if (!opened->capabilities_.known) {
     if (Failure failure = opened->AskCapabilities(); failure != Failure::kNone) return failure;

@@ -39,6 +39,8 @@ IMAP_SCENARIOS = {
     "imap-logindisabled": {"caps": ["IMAP4rev1", "LOGINDISABLED", "UIDPLUS", "MOVE"]},
     "imap-login-unavailable": {"login_error": "NO [UNAVAILABLE] Backend down, try later"},
     "imap-stall-in-fetch": {"stall_in": "FETCH"},
+    # Logged in from the greeting on, in the clear: no STARTTLS, no login.
+    "imap-preauth": {"preauth": True},
     "imap-bye-greeting": {"bye_at": "greeting"},
     "imap-bye-in-login": {"bye_at": "LOGIN"},
     "imap-bye-in-examine": {"bye_at": "EXAMINE"},
@@ -193,7 +195,13 @@ class ImapSession(LineSession):
         self.bye_if("greeting")
         if self.b.get("greeting") == "endless":
             self.endless(b"* OK ")
-        if self.b.get("literals"):
+        if self.b.get("preauth"):
+            self.logged_in = True
+            self.load()
+            self.log("logged in")
+            self.reply("* PREAUTH [CAPABILITY %s] test IMAP server, logged in as %s" % (self.capabilities(),
+                                                                                     self.options.user))
+        elif self.b.get("literals"):
             self.reply("* OK test IMAP server ready")
         else:
             self.reply("* OK [CAPABILITY %s] test IMAP server ready" % self.capabilities())

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <thread>
 
 #include "engine_servers_fixture.h"
@@ -374,6 +375,32 @@ TEST_F(ImapAgainstServers, MisbehavingServersGiveAClearFailureAndDeleteNothing) 
       }
     }
   }
+}
+
+class MemoryTlsHistory : public pop3::TlsHistory {
+ public:
+  bool SecuredBefore(const std::string& key) override { return keys.count(key) > 0; }
+  void RememberSecured(const std::string& key) override { keys.insert(key); }
+  std::set<std::string> keys;
+};
+
+TEST_F(ImapAgainstServers, AClearPreauthIsTakenOnlyFromAServerNeverSecured) {
+  MemoryTlsHistory history;
+  imap::ImapClient client(connector_, memory_, std::chrono::seconds(60), &history);
+  const pop3::Account account = Fault("imap-preauth");
+  std::size_t before = SessionCount("imap-preauth");
+  pop3::CheckResult result;
+  ASSERT_EQ(client.Check(account, 32000, result), Failure::kNone);
+  EXPECT_EQ(result.lines, kPlainLines);
+  // The same greeting from someone on the path to a server that once secured the session.
+  history.RememberSecured(pop3::TlsHistoryKey(account.host, account.port, account.user));
+  pop3::CheckResult refused;
+  EXPECT_EQ(client.Check(account, 32000, refused), Failure::kTlsNoLongerOffered);
+  EXPECT_TRUE(refused.lines.empty());
+  auto sessions = SessionsAfter("imap-preauth", before);
+  ASSERT_EQ(sessions.size(), 2u);
+  EXPECT_GT(sessions[0].Count("UID FETCH"), 0);
+  EXPECT_EQ(sessions[1].commands, std::vector<std::string>{}) << "nothing is sent after the greeting";
 }
 
 TEST_F(ImapAgainstServers, ConcurrentCallsShareTheMemorySafely) {

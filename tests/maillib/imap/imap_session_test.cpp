@@ -1,0 +1,78 @@
+// What the IMAP session sends on the way to a logged-in session, and what it makes of the answers,
+// against scripted server bytes: where the bytes matter and the network does not.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <set>
+
+#include "imap_session.h"
+#include "memory_stream.h"
+
+namespace {
+
+using maillib_test::MemoryStream;
+using pop3::Failure;
+
+// A connector whose one connection plays `server` (implicit TLS taken as done) and keeps what the
+// client wrote.
+class ScriptConnector : public pop3::Connector {
+ public:
+  explicit ScriptConnector(std::string server) : server_(std::move(server)) {}
+  Failure Connect(const std::string&, int, bool, const pop3::Deadline&, std::unique_ptr<pop3::Stream>& stream) override {
+    auto memory = std::make_unique<MemoryStream>(server_, std::vector<std::size_t>{7});
+    memory->CopyWritesTo(&written_);
+    stream = std::move(memory);
+    return Failure::kNone;
+  }
+  const std::string& Written() const { return written_; }
+
+ private:
+  std::string server_;
+  std::string written_;
+};
+
+class MemoryTlsHistory : public pop3::TlsHistory {
+ public:
+  bool SecuredBefore(const std::string& key) override { return keys.count(key) > 0; }
+  void RememberSecured(const std::string& key) override { keys.insert(key); }
+  std::set<std::string> keys;
+};
+
+struct PreauthCase {
+  const char* name;
+  int port;
+  const char* greeting;
+  bool securedBefore;
+  Failure expected;
+  const char* written;
+};
+
+TEST(ImapSessionOpen, APreauthInTheClearFromAServerOnceSecuredIsRefusedWithNothingSent) {
+  const pop3::Deadline deadline(std::chrono::minutes(1));
+  const char kWithCapabilities[] = "* PREAUTH [CAPABILITY IMAP4rev1 UIDPLUS] logged in\r\n";
+  const char kBare[] = "* PREAUTH logged in\r\n* CAPABILITY IMAP4rev1\r\nP1 OK done\r\n";
+  const PreauthCase cases[] = {
+      {"clear, never secured", 143, kWithCapabilities, false, Failure::kNone, ""},
+      {"clear, never secured, capabilities asked for", 143, kBare, false, Failure::kNone, "P1 CAPABILITY\r\n"},
+      {"clear, secured before", 143, kWithCapabilities, true, Failure::kTlsNoLongerOffered, ""},
+      {"clear, secured before, not even the capabilities asked for", 143, kBare, true, Failure::kTlsNoLongerOffered,
+       ""},
+      {"inside TLS, secured before", 993, kWithCapabilities, true, Failure::kNone, ""},
+      {"inside TLS, never secured: remembered now", 993, kWithCapabilities, false, Failure::kNone, ""},
+  };
+  for (const PreauthCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const pop3::Account account{"Mail.Example.org", "ann", "s3cret", c.port};
+    const std::string key = pop3::TlsHistoryKey(account.host, account.port, account.user);
+    MemoryTlsHistory history;
+    if (c.securedBefore) history.RememberSecured(key);
+    ScriptConnector connector(c.greeting);
+    std::unique_ptr<imap::Session> session;
+    EXPECT_EQ(imap::Session::Open(connector, account, deadline, &history, session), c.expected);
+    EXPECT_EQ(connector.Written(), c.written);
+    EXPECT_EQ(session != nullptr, c.expected == Failure::kNone);
+    EXPECT_EQ(history.SecuredBefore(key), c.securedBefore || c.port == 993);
+  }
+}
+
+}  // namespace
