@@ -95,7 +95,11 @@ Failure Session::ReadResponse(Response& response) {
   if (Failure failure = reader_.Read(bytes_); failure != Failure::kNone) return Fail(failure);
   if (!ParseResponse(bytes_, response)) return Fail(Failure::kProtocolError);
   if (response.kind != Response::Kind::kUntagged) return Failure::kNone;
-  if (response.word == "BYE") return Fail(ByeFailure(response, false));
+  if (response.word == "BYE") {
+    // A server that says goodbye to a login refuses it, for the reason its code gives if any.
+    const Status refusal{response.word, response.code, response.codeArgument, response.text};
+    return Fail(loggingIn_ ? LoginFailure(refusal) : ByeFailure(response, false));
+  }
   // Servers may tell what they can do at any time; the last word counts.
   if (response.word == "CAPABILITY") capabilities_ = ParseCapabilities(response.data);
   if (response.code == "CAPABILITY") capabilities_ = ParseCapabilities(response.codeArgument);
@@ -264,6 +268,7 @@ Failure Session::LogIn(const pop3::Account& account, const std::vector<CommandTe
   behind.insert(behind.end(), first.begin(), first.end());
   std::vector<std::string> behindTags;
   Status status;
+  loggingIn_ = true;
   if (capabilities_.authPlain) {
     if (Failure failure = AuthenticatePlain(account, behind, behindTags, status); failure != Failure::kNone) {
       return failure;
@@ -278,6 +283,7 @@ Failure Session::LogIn(const pop3::Account& account, const std::vector<CommandTe
   } else {
     return Fail(Failure::kLoginDisabled);
   }
+  loggingIn_ = false;
   if (!status.Ok()) return Fail(LoginFailure(status));
   // The server answered before it took what was to follow the login.
   if (behindTags.empty()) return AskCapabilities();

@@ -88,10 +88,12 @@ class Session {
   std::map<std::string, Status> answered_;  // tagged answers that came before they were awaited
   unsigned nextTag_ = 1;
   bool secure_ = false;
+  bool loggingIn_ = false;  // between the login's first byte and its answer
   bool usable_ = true;
 };
 
-// What a refused login means: a wrong password, a busy server, a mailbox in use ...
+// What a refused login means: a wrong password, a busy server, a mailbox in use ... A BYE in answer
+// to a login is such a refusal too.
 pop3::Failure LoginFailure(const Status& status);
 
 }  // namespace imap

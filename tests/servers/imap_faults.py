@@ -43,6 +43,11 @@ IMAP_SCENARIOS = {
     "imap-preauth": {"preauth": True},
     "imap-bye-greeting": {"bye_at": "greeting"},
     "imap-bye-in-login": {"bye_at": "LOGIN"},
+    # A goodbye before the refusal, as servers say it after too many failed logins or when the
+    # backend is down; the first also sends the tagged NO.
+    "imap-bye-refusing-login": {"login_bye": "* BYE [AUTHENTICATIONFAILED] Too many invalid logins",
+                                "login_error": "NO [AUTHENTICATIONFAILED] Authentication failed."},
+    "imap-bye-unavailable-login": {"login_bye": "* BYE [UNAVAILABLE] Backend down, try later"},
     "imap-bye-in-examine": {"bye_at": "EXAMINE"},
     "imap-bye-in-fetch": {"bye_at": "FETCH"},
     "imap-endless-line": {"greeting": "endless"},
@@ -162,7 +167,7 @@ class ImapSession(LineSession):
         if self.b.get("bye_at") == point:
             self.log("bye in " + point)
             self.reply("* BYE [UNAVAILABLE] Shutting down" if point == "greeting" else "* BYE Server shutting down")
-            raise Closed()
+            self.goodbye()
 
     def state(self):
         return _states.setdefault(self.name, {"uids": {}, "next": 1, "deleted": set()})
@@ -261,6 +266,12 @@ class ImapSession(LineSession):
                 except ValueError:
                     self.reply(tag + " BAD bad response")
                     return True
+            if b.get("login_bye"):
+                self.log("bye in LOGIN")
+                self.reply(b["login_bye"])
+                if b.get("login_error"):
+                    self.reply(tag + " " + b["login_error"])
+                self.goodbye()
             if b.get("login_error"):
                 self.reply(tag + " " + b["login_error"])
             elif (user, password) in ((self.options.user, self.options.password), (ODD_USER, ODD_PASSWORD)):

@@ -347,7 +347,10 @@ TEST_F(ImapAgainstServers, MisbehavingServersGiveAClearFailureAndDeleteNothing) 
       {"imap-login-unavailable", Failure::kServerBusy},
       {"imap-stall-in-fetch", Failure::kTimedOut},
       {"imap-bye-greeting", Failure::kServerBusy},
-      {"imap-bye-in-login", Failure::kConnectionLost},
+      // A goodbye in answer to the login is its refusal, for the reason the code gives.
+      {"imap-bye-in-login", Failure::kLoginRejected},
+      {"imap-bye-refusing-login", Failure::kLoginRejected},
+      {"imap-bye-unavailable-login", Failure::kServerBusy},
       {"imap-bye-in-examine", Failure::kConnectionLost},
       {"imap-bye-in-fetch", Failure::kConnectionLost},
       {"imap-endless-line", Failure::kProtocolError},

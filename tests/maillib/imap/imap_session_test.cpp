@@ -18,7 +18,8 @@ using pop3::Failure;
 class ScriptConnector : public pop3::Connector {
  public:
   explicit ScriptConnector(std::string server) : server_(std::move(server)) {}
-  Failure Connect(const std::string&, int, bool, const pop3::Deadline&, std::unique_ptr<pop3::Stream>& stream) override {
+  Failure Connect(const std::string&, int, bool, const pop3::Deadline&,
+                  std::unique_ptr<pop3::Stream>& stream) override {
     auto memory = std::make_unique<MemoryStream>(server_, std::vector<std::size_t>{7});
     memory->CopyWritesTo(&written_);
     stream = std::move(memory);
@@ -72,6 +73,37 @@ TEST(ImapSessionOpen, APreauthInTheClearFromAServerOnceSecuredIsRefusedWithNothi
     EXPECT_EQ(connector.Written(), c.written);
     EXPECT_EQ(session != nullptr, c.expected == Failure::kNone);
     EXPECT_EQ(history.SecuredBefore(key), c.securedBefore || c.port == 993);
+  }
+}
+
+struct ServerCase {
+  const char* name;
+  std::string server;
+  Failure expected;
+};
+
+TEST(ImapSessionOpen, AGoodbyeInAnswerToTheLoginIsItsRefusal) {
+  const pop3::Deadline deadline(std::chrono::minutes(1));
+  const std::string login = "* OK [CAPABILITY IMAP4rev1] hi\r\n";
+  const std::string plain = "* OK [CAPABILITY IMAP4rev1 AUTH=PLAIN SASL-IR] hi\r\n";
+  const ServerCase cases[] = {
+      {"no code, then closed", login + "* BYE Too many invalid logins\r\n", Failure::kLoginRejected},
+      {"before the tagged NO", login + "* BYE [AUTHENTICATIONFAILED] bye\r\nP1 NO [AUTHENTICATIONFAILED] no\r\n",
+       Failure::kLoginRejected},
+      {"backend down", login + "* BYE [UNAVAILABLE] Backend down\r\n", Failure::kServerBusy},
+      {"mailbox in use", login + "* BYE [INUSE] Mailbox locked\r\n", Failure::kMailboxInUse},
+      {"to AUTHENTICATE PLAIN", plain + "* BYE Authentication failed\r\n", Failure::kLoginRejected},
+      {"to AUTHENTICATE PLAIN before the go-ahead", "* OK [CAPABILITY IMAP4rev1 AUTH=PLAIN] hi\r\n* BYE No\r\n",
+       Failure::kLoginRejected},
+      {"after the login's OK: the connection is lost", login + "P1 OK in\r\n* BYE Shutting down\r\n",
+       Failure::kConnectionLost},
+  };
+  for (const ServerCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptConnector connector(c.server);
+    std::unique_ptr<imap::Session> session;
+    EXPECT_EQ(imap::Session::Open(connector, {"mail.example.org", "ann", "s3cret", 143}, deadline, nullptr, session),
+              c.expected);
   }
 }
 
