@@ -1,5 +1,7 @@
 #include "imap_session.h"
 
+#include "message_text.h"
+
 namespace imap {
 namespace {
 
@@ -274,8 +276,11 @@ Failure Session::LogIn(const pop3::Account& account, const std::vector<CommandTe
       return failure;
     }
   } else if (!capabilities_.loginDisabled) {
+    // In UTF-8, as AUTHENTICATE PLAIN sends them and servers keep them; 8-bit strings go as literals.
     CommandText command("LOGIN ");
-    command.AddString(account.user).Add(" ").AddString(account.password);
+    command.AddString(mail_message::AnsiToUtf8(account.user))
+        .Add(" ")
+        .AddString(mail_message::AnsiToUtf8(account.password));
     std::string tag;
     if (Failure failure = Send(command, tag); failure != Failure::kNone) return failure;
     if (Failure failure = SendAll(behind, behindTags); failure != Failure::kNone) return failure;

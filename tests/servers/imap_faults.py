@@ -90,6 +90,11 @@ def header_fields(data, names):
     return b"".join(l + b"\r\n" for l in out) + b"\r\n"
 
 
+def utf8(latin1):
+    """A string read as Latin-1 (one character per byte) taken as the UTF-8 it is."""
+    return latin1.encode("latin-1").decode("utf-8", "replace")
+
+
 def parse_set(text, largest):
     """A UID set ("1:3,7,9:*") as a predicate."""
     ranges = []
@@ -251,7 +256,8 @@ class ImapSession(LineSession):
                 if "LOGINDISABLED" in b["caps"]:
                     self.reply(tag + " NO [PRIVACYREQUIRED] Plaintext authentication disallowed")
                     return True
-                user, password = (args + ["", ""])[:2]
+                # The strings came as bytes (Latin-1 keeps each one); credentials are UTF-8.
+                user, password = [utf8(a) for a in (args + ["", ""])[:2]]
             else:
                 if len(args) < 1 or args[0].upper() != "PLAIN" or "AUTH=PLAIN" not in b["caps"]:
                     self.reply(tag + " NO unsupported mechanism")
@@ -262,7 +268,7 @@ class ImapSession(LineSession):
                     self.reply("+ ")
                     response = self.read_line()
                 try:
-                    _, user, password = base64.b64decode(response).decode("latin-1").split("\0")
+                    _, user, password = base64.b64decode(response).decode("utf-8", "replace").split("\0")
                 except ValueError:
                     self.reply(tag + " BAD bad response")
                     return True

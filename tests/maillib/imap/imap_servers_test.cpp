@@ -291,6 +291,43 @@ TEST_F(ImapAgainstServers, WellBehavedAndOddButLegalServersGiveCountLinesAndText
   Check(odd, Failure::kLoginRejected);
 }
 
+TEST_F(ImapAgainstServers, APasswordOutsideAsciiLogsInOverLoginAndOverPlain) {
+  // The servers keep the passwords in UTF-8; the account has them in the ANSI code page (Windows-1252
+  // in this build). Dovecot offers AUTHENTICATE PLAIN whenever it takes LOGIN, so LOGIN is the fault
+  // server's.
+  pop3::Account odd = Fault("imap-plain");
+  odd.user = "odd \"quoted\" \\user";
+  odd.password = "p\\ss \"w\xF6rd\"";
+  pop3::Account oddOverPlain = odd;
+  oddOverPlain.host = servers_.FaultHost("imap-literals");
+  oddOverPlain.port = servers_.FaultPort("imap-literals");
+  const pop3::Account dovecot{servers_.Get("dovecot_host"), "umlaut",
+                              "gr\xFC\xDF"
+                              "e-secret",
+                              servers_.Port("dovecot_plain_imap_port")};
+  struct Case {
+    const char* name;
+    pop3::Account account;
+    const char* scenario;  // the fault server's, whose log shows the login; null for Dovecot
+    const char* verb;
+    std::size_t count;
+  };
+  const Case cases[] = {
+      {"LOGIN", odd, "imap-plain", "LOGIN", 3},
+      {"AUTHENTICATE PLAIN", oddOverPlain, "imap-literals", "AUTHENTICATE", 3},
+      {"Dovecot's AUTHENTICATE PLAIN", dovecot, nullptr, nullptr, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::size_t before = c.scenario ? SessionCount(c.scenario) : 0;
+    EXPECT_EQ(Check(c.account).count, c.count);
+    if (!c.scenario) continue;
+    auto sessions = SessionsAfter(c.scenario, before);
+    ASSERT_FALSE(sessions.empty());
+    EXPECT_EQ(sessions[0].Count(c.verb), 1);
+  }
+}
+
 TEST_F(ImapAgainstServers, DeleteUsesMoveOrCopyAndUidExpungeAndNeverAPlainExpunge) {
   struct DeleteCase {
     const char* scenario;

@@ -76,6 +76,31 @@ TEST(ImapSessionOpen, APreauthInTheClearFromAServerOnceSecuredIsRefusedWithNothi
   }
 }
 
+TEST(ImapSessionOpen, LoginAndAuthenticatePlainBothSendTheCredentialsInUtf8) {
+  const pop3::Deadline deadline(std::chrono::minutes(1));
+  // "Jörg" and "grüß" in the ANSI code page (Windows-1252 in this build).
+  const pop3::Account account{"mail.example.org", "J\xF6rg", "gr\xFC\xDF", 143};
+  const std::string loggedIn = "P1 OK in\r\n* CAPABILITY IMAP4rev1\r\nP2 OK done\r\n";
+  struct Case {
+    const char* name;
+    std::string server;
+    std::string written;
+  };
+  const Case cases[] = {
+      {"LOGIN: literals, each after the go-ahead", "* OK [CAPABILITY IMAP4rev1] hi\r\n+ go\r\n+ go\r\n" + loggedIn,
+       "P1 LOGIN {5}\r\nJ\xC3\xB6rg {6}\r\ngr\xC3\xBC\xC3\x9F\r\nP2 CAPABILITY\r\n"},
+      {"AUTHENTICATE PLAIN", "* OK [CAPABILITY IMAP4rev1 AUTH=PLAIN SASL-IR] hi\r\n" + loggedIn,
+       "P1 AUTHENTICATE PLAIN AErDtnJnAGdyw7zDnw==\r\nP2 CAPABILITY\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptConnector connector(c.server);
+    std::unique_ptr<imap::Session> session;
+    EXPECT_EQ(imap::Session::Open(connector, account, deadline, nullptr, session), Failure::kNone);
+    EXPECT_EQ(connector.Written(), c.written);
+  }
+}
+
 struct ServerCase {
   const char* name;
   std::string server;
