@@ -60,6 +60,7 @@ IMAP_SCENARIOS = {
     "imap-tls-untrusted": {"implicit_tls": "untrusted"},
     "imap-tls-expired": {"implicit_tls": "expired"},
     "imap-tls-wrongname": {"implicit_tls": "wrongname"},
+    "imap-tls-preauth": {"implicit_tls": "good", "preauth": True},
 }
 
 # Besides the fault server's own account: one whose name and password need quoting and a literal.
