@@ -1,9 +1,10 @@
+// Winsock (the listener) before windows.h (the flow's own header).
+#include "redirect_listener.h"
 #include "sign_in_flow.h"
 
 #include "authorization_request.h"
 #include "browser_launch.h"
 #include "pkce.h"
-#include "redirect_listener.h"
 #include "system_random.h"
 #include "token_client.h"
 

@@ -214,8 +214,12 @@ TEST(AuthorizationRequest, JudgesRedirectRequests) {
     const signin::RedirectVerdict verdict = signin::JudgeRedirect(c.head, "good", TestProvider(c.issuerRequired));
     EXPECT_EQ(verdict.kind, c.kind) << c.head;
     EXPECT_EQ(verdict.status, c.status) << c.head;
-    if (verdict.kind == Kind::kCode) EXPECT_EQ(verdict.code, "c1");
-    if (verdict.kind == Kind::kRefused) EXPECT_FALSE(verdict.problem.empty());
+    if (verdict.kind == Kind::kCode) {
+      EXPECT_EQ(verdict.code, "c1");
+    }
+    if (verdict.kind == Kind::kRefused) {
+      EXPECT_FALSE(verdict.problem.empty());
+    }
     EXPECT_NE(signin::RedirectPage(verdict).find("</html>"), std::string::npos);
   }
   // A provider whose issuer names the tenant: any issuer below its prefix, nothing else.
