@@ -26,13 +26,14 @@ std::string TransportProblem(DWORD error) {
     case ERROR_WINHTTP_CANNOT_CONNECT:
     case ERROR_WINHTTP_CONNECTION_ERROR:
       return "the provider could not be reached";
+    case ERROR_WINHTTP_SECURE_CHANNEL_ERROR:
     case ERROR_WINHTTP_SECURE_FAILURE:
     case ERROR_WINHTTP_SECURE_INVALID_CA:
     case ERROR_WINHTTP_SECURE_CERT_DATE_INVALID:
     case ERROR_WINHTTP_SECURE_CERT_CN_INVALID:
     case ERROR_WINHTTP_SECURE_CERT_REVOKED:
     case ERROR_WINHTTP_SECURE_INVALID_CERT:
-      return "the provider's certificate was not accepted";
+      return "no secure connection to the provider (its certificate was not accepted)";
     default:
       return "the provider could not be reached (error " + std::to_string(error) + ")";
   }
@@ -40,8 +41,12 @@ std::string TransportProblem(DWORD error) {
 
 // Each of WinHTTP's waits gets what is left of the call, at least a moment.
 void LimitWaits(HINTERNET handle, const Deadline& deadline) {
-  const int left = static_cast<int>(deadline.Remaining() > 1 ? deadline.Remaining() : 1);
-  WinHttpSetTimeouts(handle, left, left, left, left);
+  DWORD left = deadline.Remaining() > 1 ? deadline.Remaining() : 1;
+  WinHttpSetTimeouts(handle, static_cast<int>(left), static_cast<int>(left), static_cast<int>(left),
+                     static_cast<int>(left));
+  // The wait for the answer's head has a timeout of its own, which WinHttpSetTimeouts leaves alone on
+  // some systems.
+  WinHttpSetOption(handle, WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &left, sizeof left);
 }
 
 HttpsAnswer Request(const std::string& url, const wchar_t* verb, const std::string* formBody,
@@ -58,11 +63,8 @@ HttpsAnswer Request(const std::string& url, const wchar_t* verb, const std::stri
     answer.problem = TransportProblem(GetLastError());
     return answer;
   }
-  DWORD protocols = WINHTTP_FLAG_SECURE_PROTOCOL_TLS1_2 | WINHTTP_FLAG_SECURE_PROTOCOL_TLS1_3;
-  if (!WinHttpSetOption(session.get(), WINHTTP_OPTION_SECURE_PROTOCOLS, &protocols, sizeof protocols)) {
-    protocols = WINHTTP_FLAG_SECURE_PROTOCOL_TLS1_2;  // systems that know no TLS 1.3 flag
-    WinHttpSetOption(session.get(), WINHTTP_OPTION_SECURE_PROTOCOLS, &protocols, sizeof protocols);
-  }
+  DWORD protocols = WINHTTP_FLAG_SECURE_PROTOCOL_TLS1_2;
+  WinHttpSetOption(session.get(), WINHTTP_OPTION_SECURE_PROTOCOLS, &protocols, sizeof protocols);
   LimitWaits(session.get(), deadline);
   const win::UniqueInternet connection(WinHttpConnect(session.get(), Wide(parts.host).c_str(), parts.port, 0));
   if (!connection) {

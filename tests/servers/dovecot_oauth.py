@@ -160,7 +160,9 @@ def start(root, servers_root):
     # The CA of the mail test servers, which the Wine prefix trusts; it exists once servers.py ran.
     ca_key, ca_cert = certificates._make_ca(os.path.join(os.path.abspath(servers_root), "certs"), "test-ca",
                                             "Mail Test CA")
-    cert, key = certificates._sign(certs, ca_key, ca_cert, "server", "localhost", "DNS:localhost,IP:127.0.0.1")
+    # The address as a DNS name too: Wine's name check reads only the DNS names.
+    cert, key = certificates._sign(certs, ca_key, ca_cert, "server", "localhost",
+                                   "DNS:localhost,IP:127.0.0.1,DNS:127.0.0.1")
 
     provider_dir = os.path.join(root, "provider")
     if os.path.isdir(provider_dir):

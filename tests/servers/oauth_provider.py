@@ -335,7 +335,8 @@ class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
         if self.tls_context is not None:
             try:
                 request = self.tls_context.wrap_socket(request, server_side=True)
-            except (OSError, ssl.SSLError):
+            except (OSError, ssl.SSLError) as error:
+                print("TLS handshake with %s failed: %r" % (client_address, error), file=sys.stderr, flush=True)
                 return
         super().finish_request(request, client_address)
 
