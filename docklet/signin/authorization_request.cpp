@@ -20,12 +20,8 @@ std::string RedirectUri(unsigned port) { return "http://127.0.0.1:" + std::to_st
 
 std::string AuthorizationUrl(const ProviderEndpoints& provider, const AuthorizationRequest& request) {
   FormFields fields = {
-      {"response_type", "code"},
-      {"client_id", request.clientId},
-      {"redirect_uri", request.redirectUri},
-      {"scope", provider.scope},
-      {"state", request.state},
-      {"code_challenge", request.codeChallenge},
+      {"response_type", "code"},         {"client_id", request.clientId}, {"redirect_uri", request.redirectUri},
+      {"scope", provider.scope},         {"state", request.state},        {"code_challenge", request.codeChallenge},
       {"code_challenge_method", "S256"},
   };
   if (!request.loginHint.empty()) fields.emplace_back("login_hint", request.loginHint);

@@ -22,14 +22,14 @@ std::string AuthorizationUrl(const ProviderEndpoints& provider, const Authorizat
 // What the listener does with one HTTP request it received.
 struct RedirectVerdict {
   enum class Kind {
-    kIgnore,    // not the redirect (another path, a bad request, another state): answer, keep waiting
-    kCode,      // the redirect, with a code: the sign-in goes on to the token call
-    kRefused,   // the redirect, but the provider said no, or its issuer is wrong: the sign-in ends
+    kIgnore,   // not the redirect (another path, a bad request, another state): answer, keep waiting
+    kCode,     // the redirect, with a code: the sign-in goes on to the token call
+    kRefused,  // the redirect, but the provider said no, or its issuer is wrong: the sign-in ends
   };
   Kind kind = Kind::kIgnore;
-  int status = 404;         // the HTTP status to answer with
-  std::string code;         // kCode
-  std::string problem;      // kRefused: what to tell the user
+  int status = 404;     // the HTTP status to answer with
+  std::string code;     // kCode
+  std::string problem;  // kRefused: what to tell the user
 };
 
 // Judges the request head (request line and header fields) against the state sent and the

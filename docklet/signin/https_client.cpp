@@ -57,8 +57,8 @@ HttpsAnswer Request(const std::string& url, const wchar_t* verb, const std::stri
     answer.problem = "the provider's address is not an https URL";
     return answer;
   }
-  const win::UniqueInternet session(
-      WinHttpOpen(L"Postwren Docklet", WINHTTP_ACCESS_TYPE_DEFAULT_PROXY, WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0));
+  const win::UniqueInternet session(WinHttpOpen(L"Postwren Docklet", WINHTTP_ACCESS_TYPE_DEFAULT_PROXY,
+                                                WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0));
   if (!session) {
     answer.problem = TransportProblem(GetLastError());
     return answer;
@@ -131,7 +131,9 @@ HttpsAnswer Request(const std::string& url, const wchar_t* verb, const std::stri
 
 HttpsAnswer::~HttpsAnswer() { WipeSecret(body); }
 
-HttpsAnswer HttpsGet(const std::string& url, const Deadline& deadline) { return Request(url, L"GET", nullptr, deadline); }
+HttpsAnswer HttpsGet(const std::string& url, const Deadline& deadline) {
+  return Request(url, L"GET", nullptr, deadline);
+}
 
 HttpsAnswer HttpsPostForm(const std::string& url, const std::string& formBody, const Deadline& deadline) {
   return Request(url, L"POST", &formBody, deadline);

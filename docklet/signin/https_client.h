@@ -17,7 +17,7 @@ struct HttpsAnswer {
   bool answered = false;  // false: no HTTP answer (network, TLS, certificate, deadline)
   int status = 0;
   std::string body;
-  std::string problem;    // when not answered
+  std::string problem;  // when not answered
   ~HttpsAnswer();
 };
 

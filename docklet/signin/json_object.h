@@ -13,7 +13,7 @@ namespace signin {
 struct JsonMember {
   enum class Kind { kString, kNumber, kBoolean, kNull, kArray, kObject };
   Kind kind = Kind::kNull;
-  std::string text;                  // a string (UTF-8); a number as written
+  std::string text;  // a string (UTF-8); a number as written
   bool boolean = false;
   std::vector<std::string> strings;  // an array's string elements
 };

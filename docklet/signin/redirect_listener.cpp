@@ -40,10 +40,10 @@ void Answer(Connection& connection, const RedirectVerdict& verdict) {
              sizeof sendTimeout);
   const char* reason = verdict.status == 200 ? "OK" : verdict.status == 400 ? "Bad Request" : "Not Found";
   const std::string page = RedirectPage(verdict);
-  SendAll(connection.socket.get(), "HTTP/1.1 " + std::to_string(verdict.status) + " " + reason +
-                                       "\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: " +
-                                       std::to_string(page.size()) +
-                                       "\r\nCache-Control: no-store\r\nConnection: close\r\n\r\n" + page);
+  SendAll(connection.socket.get(),
+          "HTTP/1.1 " + std::to_string(verdict.status) + " " + reason +
+              "\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: " + std::to_string(page.size()) +
+              "\r\nCache-Control: no-store\r\nConnection: close\r\n\r\n" + page);
   shutdown(connection.socket.get(), SD_SEND);
 }
 
@@ -87,7 +87,8 @@ bool RedirectListener::Open() {
   if (!socket_) return false;
   // Nobody else may take the port while it is ours.
   BOOL exclusive = TRUE;
-  setsockopt(socket_.get(), SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<const char*>(&exclusive), sizeof exclusive);
+  setsockopt(socket_.get(), SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<const char*>(&exclusive),
+             sizeof exclusive);
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -136,8 +137,7 @@ RedirectListener::Ending RedirectListener::Wait(const std::string& state, const 
         if (connections.size() >= kMaxConnections) continue;  // closed at once
         auto connection = std::make_unique<Connection>();
         connection->event.reset(CreateEventW(nullptr, FALSE, FALSE, nullptr));
-        if (!connection->event ||
-            WSAEventSelect(accepted.get(), connection->event.get(), FD_READ | FD_CLOSE) != 0)
+        if (!connection->event || WSAEventSelect(accepted.get(), connection->event.get(), FD_READ | FD_CLOSE) != 0)
           continue;
         connection->socket = std::move(accepted);
         connection->giveUpAt = GetTickCount64() + kConnectionMilliseconds;

@@ -12,7 +12,7 @@ struct SignInAccount {
   std::string host;
   int port = 0;
   std::string username;
-  std::string issuer;        // empty: the provider table picks it by host
+  std::string issuer;  // empty: the provider table picks it by host
   std::string clientId;
   std::string clientSecret;  // empty where the provider needs none
   std::string scope;         // empty: the provider's own

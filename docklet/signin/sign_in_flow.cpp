@@ -73,13 +73,13 @@ SignInResult RunSignIn(const SignInAccount& account, HANDLE cancel, DWORD waitMi
   }
   // The exchange is not cut short by a cancel: the code is used up either way, and a result nobody
   // takes is dropped.
-  TokenGrant grant = ExchangeCode(provider, account, verdict.code, verifier, request.redirectUri,
-                                  Deadline(kTokenCallMilliseconds));
+  TokenGrant grant =
+      ExchangeCode(provider, account, verdict.code, verifier, request.redirectUri, Deadline(kTokenCallMilliseconds));
   WipeSecret(verdict.code);
   WipeSecret(verifier);
   if (grant.outcome != TokenOutcome::kIssued) {
-    result.outcome = grant.outcome == TokenOutcome::kSignInNeeded ? SignInResult::Outcome::kRefused
-                                                                  : SignInResult::Outcome::kFailed;
+    result.outcome =
+        grant.outcome == TokenOutcome::kSignInNeeded ? SignInResult::Outcome::kRefused : SignInResult::Outcome::kFailed;
     result.problem = grant.reason;
     return result;
   }

@@ -17,7 +17,7 @@ struct SignInResult {
   std::string refreshToken;  // kSignedIn
   std::string accessToken;   // kSignedIn: good for expiresIn seconds
   long long expiresIn = 0;
-  std::string problem;       // otherwise: for the user
+  std::string problem;  // otherwise: for the user
   SignInResult() = default;
   SignInResult(SignInResult&&) = default;
   SignInResult& operator=(SignInResult&&) = default;

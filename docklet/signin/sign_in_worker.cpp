@@ -40,7 +40,8 @@ DWORD WINAPI SignInWorker::Run(void* parameter) {
   auto* worker = static_cast<SignInWorker*>(parameter);
   // The result stays kFailed when something throws; it is posted all the same, so that the dialog
   // enables its button again.
-  Guarded("sign-in worker", [&] { worker->result_ = RunSignIn(worker->account_, worker->cancel_.get(), worker->waitMilliseconds_); });
+  Guarded("sign-in worker",
+          [&] { worker->result_ = RunSignIn(worker->account_, worker->cancel_.get(), worker->waitMilliseconds_); });
   HMODULE docklet = worker->pinnedDocklet_.release();
   if (!worker->abandoned_.load(std::memory_order_acquire))
     PostMessageW(worker->window_, worker->message_, worker->serial_, reinterpret_cast<LPARAM>(worker));

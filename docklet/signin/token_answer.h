@@ -12,9 +12,9 @@ enum class TokenOutcome { kIssued, kSignInNeeded, kTemporaryFailure };
 struct TokenGrant {
   TokenOutcome outcome = TokenOutcome::kTemporaryFailure;
   std::string accessToken;
-  long long expiresIn = 0;    // seconds
-  std::string refreshToken;   // empty when the provider kept the old one (no rotation)
-  std::string reason;         // for the user when not issued; never holds a token
+  long long expiresIn = 0;   // seconds
+  std::string refreshToken;  // empty when the provider kept the old one (no rotation)
+  std::string reason;        // for the user when not issued; never holds a token
   TokenGrant() = default;
   TokenGrant(const TokenGrant&) = default;
   TokenGrant(TokenGrant&&) = default;

@@ -22,10 +22,10 @@ constexpr DWORD kShortWait = 20000;
 
 class SignInFlowTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { browser_ = new BrowserInstalled(); }
+  static void SetUpTestSuite() { installedBrowser = new BrowserInstalled(); }
   static void TearDownTestSuite() {
-    delete browser_;
-    browser_ = nullptr;
+    delete installedBrowser;
+    installedBrowser = nullptr;
   }
 
   SignInResult SignIn(const signin::SignInAccount& account, DWORD wait = kShortWait) {
@@ -33,9 +33,9 @@ class SignInFlowTest : public ::testing::Test {
   }
 
   win::UniqueHandle cancel_{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
-  static BrowserInstalled* browser_;
+  static BrowserInstalled* installedBrowser;
 };
-BrowserInstalled* SignInFlowTest::browser_ = nullptr;
+BrowserInstalled* SignInFlowTest::installedBrowser = nullptr;
 
 bool SomeoneListensOn(int port) {
   WSADATA data;
@@ -164,8 +164,7 @@ TEST_F(SignInFlowTest, CancelEndsTheWaitAndClosesTheListener) {
   EXPECT_EQ(result.outcome, SignInResult::Outcome::kCancelled);
   EXPECT_LT(GetTickCount64() - start, 30000u);
   EXPECT_FALSE(SomeoneListensOn(RedirectPort(Browser::WaitForLog())));
-  EXPECT_TRUE(ProviderLog("flow-cancel").empty() ||
-              CountWhere(ProviderLog("flow-cancel"), "/token", "issued") == 0);
+  EXPECT_TRUE(ProviderLog("flow-cancel").empty() || CountWhere(ProviderLog("flow-cancel"), "/token", "issued") == 0);
 }
 
 TEST_F(SignInFlowTest, ClientSecretIsSentWhereTheRegistrationHasOne) {
@@ -243,8 +242,8 @@ TEST_F(SignInFlowTest, HostWithoutProviderOrRegistrationIsRefusedBeforeTheBrowse
 TEST(HttpsClient, RefusesAServerTheSystemDoesNotTrust) {
   // The fault server's untrusted certificate, on loopback: WinHTTP's validation refuses it.
   test_servers::Servers servers;
-  const std::string url = "https://" + servers.FaultHost("tls-untrusted") + ":" +
-                          std::to_string(servers.FaultPort("tls-untrusted")) + "/";
+  const std::string url =
+      "https://" + servers.FaultHost("tls-untrusted") + ":" + std::to_string(servers.FaultPort("tls-untrusted")) + "/";
   const signin::HttpsAnswer answer = signin::HttpsGet(url, signin::Deadline(10000));
   EXPECT_FALSE(answer.answered);
   EXPECT_EQ(answer.problem, "no secure connection to the provider (its certificate was not accepted)");

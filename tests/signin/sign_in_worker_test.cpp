@@ -18,7 +18,8 @@ constexpr UINT kDoneMessage = WM_APP + 7;
 // A message-only window on this thread and the first kDoneMessage it got.
 class ResultWindow {
  public:
-  ResultWindow() : window_(CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr)) {}
+  ResultWindow()
+      : window_(CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr)) {}
   ~ResultWindow() { DestroyWindow(window_); }
   HWND Handle() const { return window_; }
   // Pumps messages until the worker's message arrives (false after `milliseconds`).
@@ -40,14 +41,14 @@ class ResultWindow {
 
 class SignInWorkerTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { browser_ = new BrowserInstalled(); }
+  static void SetUpTestSuite() { installedBrowser = new BrowserInstalled(); }
   static void TearDownTestSuite() {
-    delete browser_;
-    browser_ = nullptr;
+    delete installedBrowser;
+    installedBrowser = nullptr;
   }
-  static BrowserInstalled* browser_;
+  static BrowserInstalled* installedBrowser;
 };
-BrowserInstalled* SignInWorkerTest::browser_ = nullptr;
+BrowserInstalled* SignInWorkerTest::installedBrowser = nullptr;
 
 bool Listening(int port) {
   WSADATA data;
@@ -69,7 +70,8 @@ TEST_F(SignInWorkerTest, PostsItsResultToTheWindow) {
   ConfigureClient("worker-good", R"({"user": "oauth3@example.org"})");
   Browser::Next("follow");
   ResultWindow window;
-  SignInWorker* worker = SignInWorker::Start(TestAccount("worker-good", "oauth3@example.org"), window.Handle(), kDoneMessage);
+  SignInWorker* worker =
+      SignInWorker::Start(TestAccount("worker-good", "oauth3@example.org"), window.Handle(), kDoneMessage);
   ASSERT_NE(worker, nullptr);
   MSG got{};
   ASSERT_TRUE(window.WaitForResult(30000, got));
@@ -85,7 +87,8 @@ TEST_F(SignInWorkerTest, CancelEndsTheSignIn) {
   ConfigureClient("worker-cancel", "{}");
   Browser::Next("record");
   ResultWindow window;
-  SignInWorker* worker = SignInWorker::Start(TestAccount("worker-cancel", "oauth3@example.org"), window.Handle(), kDoneMessage);
+  SignInWorker* worker =
+      SignInWorker::Start(TestAccount("worker-cancel", "oauth3@example.org"), window.Handle(), kDoneMessage);
   ASSERT_NE(worker, nullptr);
   const std::string seen = Browser::WaitForLog();
   ASSERT_FALSE(seen.empty());
@@ -102,7 +105,8 @@ TEST_F(SignInWorkerTest, AbandonedWorkerPostsNothingAndClosesTheListener) {
   ConfigureClient("worker-abandon", "{}");
   Browser::Next("record");
   ResultWindow window;
-  SignInWorker* worker = SignInWorker::Start(TestAccount("worker-abandon", "oauth3@example.org"), window.Handle(), kDoneMessage);
+  SignInWorker* worker =
+      SignInWorker::Start(TestAccount("worker-abandon", "oauth3@example.org"), window.Handle(), kDoneMessage);
   ASSERT_NE(worker, nullptr);
   const std::string seen = Browser::WaitForLog();
   ASSERT_FALSE(seen.empty());

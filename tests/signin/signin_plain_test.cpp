@@ -52,8 +52,8 @@ TEST(Sha256, StandardVectors) {
 
 TEST(Pkce, ChallengeOfTheRfcExample) {
   // RFC 7636 appendix B.
-  const unsigned char random[32] = {116, 24,  223, 180, 151, 153, 224, 37,  79,  250, 96,  125, 216, 173, 187, 186,
-                                    22,  212, 37,  77,  105, 214, 191, 240, 91,  88,  5,   88,  83,  132, 141, 121};
+  const unsigned char random[32] = {116, 24,  223, 180, 151, 153, 224, 37,  79, 250, 96, 125, 216, 173, 187, 186,
+                                    22,  212, 37,  77,  105, 214, 191, 240, 91, 88,  5,  88,  83,  132, 141, 121};
   const std::string verifier = signin::CodeVerifier(std::string(reinterpret_cast<const char*>(random), sizeof random));
   EXPECT_EQ(verifier, "dBjftJeZ4CVP-mB92K27uhbUJU1p1r_wW1gFWFOEjXk");
   EXPECT_EQ(signin::CodeChallenge(verifier), "E9Melhoa2OwvFrEMTJguCHaoeK1t8URWbuGJSstw-cM");
@@ -194,15 +194,15 @@ TEST(AuthorizationRequest, JudgesRedirectRequests) {
   };
   const Case cases[] = {
       {Get("/?code=c1&state=good" + iss), false, Kind::kCode, 200},
-      {Get("/?code=c1&state=good"), false, Kind::kCode, 200},                       // no iss, none announced
-      {Get("/?code=c1&state=good"), true, Kind::kRefused, 200},                     // iss announced, missing
+      {Get("/?code=c1&state=good"), false, Kind::kCode, 200},    // no iss, none announced
+      {Get("/?code=c1&state=good"), true, Kind::kRefused, 200},  // iss announced, missing
       {Get("/?code=c1&state=good&iss=https%3A%2F%2Fevil.example"), false, Kind::kRefused, 200},
       {Get("/?error=access_denied&state=good" + iss), false, Kind::kRefused, 200},
-      {Get("/?state=good" + iss), false, Kind::kRefused, 200},                      // no code
-      {Get("/?code=c1&state=bad" + iss), false, Kind::kIgnore, 400},                // another state
+      {Get("/?state=good" + iss), false, Kind::kRefused, 200},        // no code
+      {Get("/?code=c1&state=bad" + iss), false, Kind::kIgnore, 400},  // another state
       {Get("/?code=c1&state=goodx" + iss), false, Kind::kIgnore, 400},
-      {Get("/?code=c1" + iss), false, Kind::kIgnore, 400},                          // no state
-      {Get("/?code=c1&state=good&state=good"), false, Kind::kIgnore, 400},          // repeated
+      {Get("/?code=c1" + iss), false, Kind::kIgnore, 400},                  // no state
+      {Get("/?code=c1&state=good&state=good"), false, Kind::kIgnore, 400},  // repeated
       {Get("/?code=c1&state=%zz"), false, Kind::kIgnore, 400},
       {Get("/favicon.ico"), false, Kind::kIgnore, 404},
       {Get("/other?code=c1&state=good"), false, Kind::kIgnore, 404},
@@ -229,10 +229,10 @@ TEST(AuthorizationRequest, JudgesRedirectRequests) {
                                   "s", microsoft)
                 .kind,
             Kind::kCode);
-  EXPECT_EQ(signin::JudgeRedirect(Get("/?code=c&state=s&iss=https%3A%2F%2Flogin.microsoftonline.com.evil%2F"), "s",
-                                  microsoft)
-                .kind,
-            Kind::kRefused);
+  EXPECT_EQ(
+      signin::JudgeRedirect(Get("/?code=c&state=s&iss=https%3A%2F%2Flogin.microsoftonline.com.evil%2F"), "s", microsoft)
+          .kind,
+      Kind::kRefused);
 }
 
 TEST(DiscoveryDocument, AcceptsOnlyTheIssuersOwn) {
@@ -249,13 +249,17 @@ TEST(DiscoveryDocument, AcceptsOnlyTheIssuersOwn) {
   EXPECT_EQ(endpoints.scope, "offline_access");
   ASSERT_TRUE(signin::ReadDiscoveryDocument(good, "https://id.example.org", "mail offline_access", endpoints, problem));
   EXPECT_EQ(endpoints.scope, "mail offline_access");
-  for (const std::string& bad : {
-           std::string(R"({"issuer":"https://other.example","authorization_endpoint":"https://id.example.org/a","token_endpoint":"https://id.example.org/t"})"),
-           std::string(R"({"issuer":"https://id.example.org","authorization_endpoint":"http://id.example.org/a","token_endpoint":"https://id.example.org/t"})"),
-           std::string(R"({"issuer":"https://id.example.org","authorization_endpoint":"https://id.example.org/a"})"),
-           std::string(R"({"issuer":"https://id.example.org","authorization_endpoint":"https://id.example.org/a","token_endpoint":"https://id.example.org/t","code_challenge_methods_supported":["plain"]})"),
-           std::string("<html>"),
-       })
+  for (
+      const std::string& bad : {
+          std::string(
+              R"({"issuer":"https://other.example","authorization_endpoint":"https://id.example.org/a","token_endpoint":"https://id.example.org/t"})"),
+          std::string(
+              R"({"issuer":"https://id.example.org","authorization_endpoint":"http://id.example.org/a","token_endpoint":"https://id.example.org/t"})"),
+          std::string(R"({"issuer":"https://id.example.org","authorization_endpoint":"https://id.example.org/a"})"),
+          std::string(
+              R"({"issuer":"https://id.example.org","authorization_endpoint":"https://id.example.org/a","token_endpoint":"https://id.example.org/t","code_challenge_methods_supported":["plain"]})"),
+          std::string("<html>"),
+      })
     EXPECT_FALSE(signin::ReadDiscoveryDocument(bad, "https://id.example.org", "", endpoints, problem)) << bad;
 }
 
@@ -267,7 +271,8 @@ TEST(TokenAnswer, SaysWhatTheAccountNeeds) {
     TokenOutcome outcome;
   };
   const Case cases[] = {
-      {200, R"({"access_token":"at","token_type":"Bearer","expires_in":600,"refresh_token":"rt"})", TokenOutcome::kIssued},
+      {200, R"({"access_token":"at","token_type":"Bearer","expires_in":600,"refresh_token":"rt"})",
+       TokenOutcome::kIssued},
       {200, R"({"access_token":"at","token_type":"bearer"})", TokenOutcome::kIssued},
       {200, R"({"access_token":"at","token_type":"mac"})", TokenOutcome::kTemporaryFailure},
       {200, R"({"token_type":"Bearer"})", TokenOutcome::kTemporaryFailure},

@@ -107,7 +107,9 @@ TEST(SignInSettings, FailedProtectionKeepsWhatTheFileHeld) {
 
 TEST(SignInSettings, TokenInAnyOtherFormReadsAsNotSignedIn) {
   Section section;
-  section.store.values = {{"AccountsCount", "1"}, {"MailName1", "Edited"}, {"MailSignInToken1", "rt-in-clear"},
+  section.store.values = {{"AccountsCount", "1"},
+                          {"MailName1", "Edited"},
+                          {"MailSignInToken1", "rt-in-clear"},
                           {"MailSignInClientSecret1", "dpapi:!!notbase64"}};
   const std::vector<MailAccount> accounts = section.Read();
   ASSERT_EQ(accounts.size(), 1u);

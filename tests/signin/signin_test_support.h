@@ -18,8 +18,8 @@
 namespace signin_test {
 
 inline const test_servers::Servers& Env() {
-  static const test_servers::Servers env(SIGNIN_SERVERS_ENV);
-  return env;
+  static const test_servers::Servers kEnv(SIGNIN_SERVERS_ENV);
+  return kEnv;
 }
 
 inline std::string ReadWhole(const std::string& path) {
@@ -77,8 +77,8 @@ class Browser {
   static void Next(const std::string& mode, const std::string& extra = "") {
     DeleteFileA(LogPath().c_str());
     WriteWhole(InstructionsPath(), "{\"mode\": \"" + mode + "\", \"ca_cert\": \"" + Env().Get("ca_cert") +
-                                       "\", \"log\": \"" + std::string(SIGNIN_BROWSER_INSTRUCTIONS) + ".log\"" +
-                                       extra + "}");
+                                       "\", \"log\": \"" + std::string(SIGNIN_BROWSER_INSTRUCTIONS) + ".log\"" + extra +
+                                       "}");
   }
   // The browser's line about its run, once it wrote it (empty after `seconds`).
   static std::string WaitForLog(int seconds = 20) {
