@@ -48,16 +48,8 @@ struct SettingRow {
     return {key, SettingKind::kNumber, nullptr, field, nullptr, nullptr, nullptr, "", byDefault, whenMissing};
   }
   static constexpr SettingRow Boolean(const char* key, bool Record::*field, bool byDefault) {
-    return {key,
-            SettingKind::kBoolean,
-            nullptr,
-            nullptr,
-            field,
-            nullptr,
-            nullptr,
-            "",
-            byDefault ? 1 : 0,
-            WhenMissing::kKeepCurrent};
+    const int32_t number = byDefault ? 1 : 0;
+    return {key, SettingKind::kBoolean, nullptr, nullptr, field, nullptr, nullptr, "", number, WhenMissing::kKeepCurrent};
   }
   static constexpr SettingRow OptionalText(const char* key, char (Record::*field)[TextSize]) {
     return {key, SettingKind::kText, field, nullptr, nullptr, nullptr, nullptr, "", 0, WhenMissing::kDefault, true};
