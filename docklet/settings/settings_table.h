@@ -49,7 +49,8 @@ struct SettingRow {
   }
   static constexpr SettingRow Boolean(const char* key, bool Record::*field, bool byDefault) {
     const int32_t number = byDefault ? 1 : 0;
-    return {key, SettingKind::kBoolean, nullptr, nullptr, field, nullptr, nullptr, "", number, WhenMissing::kKeepCurrent};
+    const WhenMissing keep = WhenMissing::kKeepCurrent;
+    return {key, SettingKind::kBoolean, nullptr, nullptr, field, nullptr, nullptr, "", number, keep};
   }
   static constexpr SettingRow OptionalText(const char* key, char (Record::*field)[TextSize]) {
     return {key, SettingKind::kText, field, nullptr, nullptr, nullptr, nullptr, "", 0, WhenMissing::kDefault, true};
