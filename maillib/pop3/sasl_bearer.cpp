@@ -273,6 +273,15 @@ FailureChallenge ReadFailureChallenge(std::string_view base64Text) {
   return challenge;
 }
 
+bool SaysTokenExpired(std::string_view code, std::string_view text) {
+  if (SameName(code, "EXPIRED")) return true;
+  constexpr std::string_view kExpired = "EXPIRED";
+  for (std::size_t at = 0; at + kExpired.size() <= text.size(); ++at) {
+    if (SameName(text.substr(at, kExpired.size()), kExpired)) return true;
+  }
+  return false;
+}
+
 void Wipe(std::string& text) {
   volatile char* bytes = text.data();
   for (std::size_t i = 0; i < text.size(); ++i) bytes[i] = '\0';

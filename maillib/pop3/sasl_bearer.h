@@ -53,6 +53,10 @@ struct FailureChallenge {
 };
 FailureChallenge ReadFailureChallenge(std::string_view base64Text);
 
+// Whether a server's words say the token expired ("Session invalidated - AccessTokenExpired", "[EXPIRED]"),
+// as servers say it when they end a session whose token ran out.
+bool SaysTokenExpired(std::string_view code, std::string_view text);
+
 // Overwrites the text's bytes (a token or a response holding one) before the memory is given back.
 void Wipe(std::string& text);
 // A text wiped when it goes.

@@ -139,6 +139,15 @@ TEST(SaslBearer, FailureChallengesOfEveryShape) {
   EXPECT_EQ(sasl::ReadFailureChallenge(base64::Encode(deep)).verdict, ChallengeVerdict::kTokenRefused);
 }
 
+TEST(SaslBearer, WordsOfAnExpiredToken) {
+  EXPECT_TRUE(sasl::SaysTokenExpired("", "Session invalidated - AccessTokenExpired"));
+  EXPECT_TRUE(sasl::SaysTokenExpired("EXPIRED", "Authentication failed"));
+  EXPECT_TRUE(sasl::SaysTokenExpired("", "token expired"));
+  EXPECT_FALSE(sasl::SaysTokenExpired("UNAVAILABLE", "Server shutting down"));
+  EXPECT_FALSE(sasl::SaysTokenExpired("", "Expire"));
+  EXPECT_FALSE(sasl::SaysTokenExpired("", ""));
+}
+
 TEST(SaslBearer, WipeLeavesNothingOfTheText) {
   sasl::WipedText text;
   text.text = "secret-token";
