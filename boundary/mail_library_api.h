@@ -57,7 +57,7 @@ extern "C" {
 // only, and the library reads no field beyond `size` (a size below this version's is bad settings).
 struct MailLogin {
   int size;
-  const char* host;    // as for CheckMail, a scheme in front included
+  const char* host;  // as for CheckMail, a scheme in front included
   const char* user;
   const char* secret;  // the password, or the access token (printable ASCII)
   int port;

@@ -41,8 +41,8 @@ pop3::Failure RunCheck(const char* exportName, const CallAccount& call, char* li
   pop3::Failure failure = call.failure;
   if (failure == pop3::Failure::kNone) {
     std::size_t budget = lines && linesSize > 0 ? static_cast<std::size_t>(linesSize) : 0;
-    failure = WithClient(exportName, call.choice,
-                         [&](auto& client) { return client.Check(call.account, budget, result); });
+    failure =
+        WithClient(exportName, call.choice, [&](auto& client) { return client.Check(call.account, budget, result); });
   }
   if (failure != pop3::Failure::kNone) {
     pop3::WriteLine(pop3::ReasonText(failure), lines, linesSize);
@@ -56,8 +56,7 @@ pop3::Failure RunCheck(const char* exportName, const CallAccount& call, char* li
   return failure;
 }
 
-pop3::Failure RunFetchById(const char* exportName, const CallAccount& call, const char* id, char* text,
-                           int textSize) {
+pop3::Failure RunFetchById(const char* exportName, const CallAccount& call, const char* id, char* text, int textSize) {
   pop3::FetchResult result;
   pop3::Failure failure = call.failure;
   if (failure == pop3::Failure::kNone) {
@@ -78,7 +77,8 @@ pop3::Failure RunDeleteById(const char* exportName, const CallAccount& call, con
   pop3::Failure failure = call.failure;
   if (failure == pop3::Failure::kNone) {
     const std::string_view identity = id ? id : "";
-    failure = WithClient(exportName, call.choice, [&](auto& client) { return client.DeleteById(call.account, identity); });
+    failure =
+        WithClient(exportName, call.choice, [&](auto& client) { return client.DeleteById(call.account, identity); });
   }
   if (failure != pop3::Failure::kNone) pop3::WriteLine(pop3::ReasonText(failure), reason, reasonSize);
   return failure;

@@ -49,8 +49,8 @@ extern "C" int __stdcall CheckMailIds(const char* host, const char* user, const 
                                       int linesSize, char* ids, int idsSize) {
   return Guarded("CheckMailIds", -1, [&] {
     int count = -1;
-    mail_exports::RunCheck("CheckMailIds", MakeAccount(host, user, password, port, pop3::LoginMethod::kPassword),
-                           lines, linesSize, ids, idsSize, count);
+    mail_exports::RunCheck("CheckMailIds", MakeAccount(host, user, password, port, pop3::LoginMethod::kPassword), lines,
+                           linesSize, ids, idsSize, count);
     return count;
   });
 }
@@ -64,8 +64,8 @@ extern "C" int __stdcall GetMail(const char* host, const char* user, const char*
     if (failure == pop3::Failure::kNone && number < 1) failure = pop3::Failure::kBadSettings;
     if (failure == pop3::Failure::kNone) {
       const auto listed = static_cast<std::uint32_t>(number);
-      failure = WithClient("GetMail", call.choice,
-                           [&](auto& client) { return client.Fetch(call.account, listed, result); });
+      failure =
+          WithClient("GetMail", call.choice, [&](auto& client) { return client.Fetch(call.account, listed, result); });
     }
     if (failure != pop3::Failure::kNone) {
       pop3::WriteLine(pop3::ReasonText(failure), text, textSize);
@@ -98,8 +98,8 @@ extern "C" int __stdcall GetMailById(const char* host, const char* user, const c
 extern "C" int __stdcall DeleteMailById(const char* host, const char* user, const char* password, int port,
                                         const char* id, char* reason, int reasonSize) {
   return Guarded("DeleteMailById", -1, [&] {
-    return mail_exports::ByIdentityResult(
-        mail_exports::RunDeleteById("DeleteMailById", MakeAccount(host, user, password, port, pop3::LoginMethod::kPassword),
-                                    id, reason, reasonSize));
+    return mail_exports::ByIdentityResult(mail_exports::RunDeleteById(
+        "DeleteMailById", MakeAccount(host, user, password, port, pop3::LoginMethod::kPassword), id, reason,
+        reasonSize));
   });
 }

@@ -41,7 +41,7 @@ class LoginAccount {
 };
 
 bool TokenRefused(pop3::Failure failure) {
-  return failure == pop3::Failure::kTokenRefused || failure == pop3::Failure::kTokenScopeRefused;
+  return failure == pop3::Failure::kTokenRefused || failure == pop3::Failure::kScopeRefused;
 }
 
 }  // namespace
@@ -50,7 +50,8 @@ extern "C" int __stdcall CheckMailAs(const MailLogin* login, char* lines, int li
   return Guarded("CheckMailAs", -1, [&] {
     const LoginAccount account(login);
     int count = -1;
-    pop3::Failure failure = mail_exports::RunCheck("CheckMailAs", account.Call(), lines, linesSize, ids, idsSize, count);
+    pop3::Failure failure =
+        mail_exports::RunCheck("CheckMailAs", account.Call(), lines, linesSize, ids, idsSize, count);
     return TokenRefused(failure) ? mail_library_api::kLoginRefused : count;
   });
 }

@@ -38,7 +38,7 @@ const char* ReasonText(Failure failure) {
       return "server allows no login without a secure connection";
     case Failure::kTokenRefused:
       return "sign-in refused";
-    case Failure::kTokenScopeRefused:
+    case Failure::kScopeRefused:
       return "sign-in does not cover mail";
     case Failure::kNoTokenLogin:
       return "server offers no sign-in with a token";

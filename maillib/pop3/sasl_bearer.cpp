@@ -243,8 +243,9 @@ std::string BearerResponse(BearerMechanism mechanism, std::string_view user, std
   } else {
     return std::string();
   }
-  response += "\x01"
-              "auth=Bearer ";
+  response +=
+      "\x01"
+      "auth=Bearer ";
   response += token;
   response += "\x01\x01";
   return base64::Encode(response);

@@ -57,8 +57,7 @@ std::string BearerResponse(sasl::BearerMechanism mechanism, const Account& accou
 
 Failure TokenLoginFailure(Failure loginFailure, const sasl::FailureChallenge& challenge) {
   if (loginFailure != Failure::kLoginRejected) return loginFailure;
-  return challenge.verdict == sasl::ChallengeVerdict::kScopeRefused ? Failure::kTokenScopeRefused
-                                                                    : Failure::kTokenRefused;
+  return challenge.verdict == sasl::ChallengeVerdict::kScopeRefused ? Failure::kScopeRefused : Failure::kTokenRefused;
 }
 
 std::string SaslPlainResponse(const Account& account) {

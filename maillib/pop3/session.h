@@ -62,7 +62,7 @@ class Session {
   // with a `history`, never without TLS to a server that secured a session before
   // (kTlsNoLongerOffered); a session secured now is added to it. A token goes only inside TLS
   // (kTokenNeedsTls before anything of it is sent) and only by OAUTHBEARER or XOAUTH2 (kNoTokenLogin
-  // when the server offers neither); the server refusing it is kTokenRefused or kTokenScopeRefused.
+  // when the server offers neither); the server refusing it is kTokenRefused or kScopeRefused.
   static Failure Open(Connector& connector, const Account& account, const Deadline& deadline,
                       std::unique_ptr<Session>& session, TlsHistory* history = nullptr);
 

@@ -26,7 +26,9 @@ pop3::Account TokenAccount(int port) {
   return account;
 }
 
-std::string Greeting(const std::string& capabilities) { return "* OK [CAPABILITY IMAP4rev1 " + capabilities + "] hi\r\n"; }
+std::string Greeting(const std::string& capabilities) {
+  return "* OK [CAPABILITY IMAP4rev1 " + capabilities + "] hi\r\n";
+}
 std::string Challenge(const std::string& json) { return "+ " + base64::Encode(json) + "\r\n"; }
 // The capabilities asked for after the login (tag `tag`), and their answer.
 std::string AfterLogin(const std::string& tag) { return "* CAPABILITY IMAP4rev1 UIDPLUS\r\n" + tag + " OK done\r\n"; }
@@ -48,8 +50,8 @@ TEST(ImapTokenLogin, EachKindOfServer) {
   const pop3::Deadline deadline(std::chrono::minutes(1));
   const Case cases[] = {
       {"SASL-IR, both offered: OAUTHBEARER in the command", 993,
-       Greeting("SASL-IR AUTH=PLAIN AUTH=XOAUTH2 AUTH=OAUTHBEARER") + "P1 OK in\r\n" + AfterLogin("P2"),
-       Failure::kNone, "P1 AUTHENTICATE OAUTHBEARER " + kBearer + "\r\nP2 CAPABILITY\r\n"},
+       Greeting("SASL-IR AUTH=PLAIN AUTH=XOAUTH2 AUTH=OAUTHBEARER") + "P1 OK in\r\n" + AfterLogin("P2"), Failure::kNone,
+       "P1 AUTHENTICATE OAUTHBEARER " + kBearer + "\r\nP2 CAPABILITY\r\n"},
       {"no SASL-IR, XOAUTH2 alone: after the continuation", 993,
        Greeting("AUTH=XOAUTH2") + "+ \r\nP1 OK in\r\n" + AfterLogin("P2"), Failure::kNone,
        "P1 AUTHENTICATE XOAUTH2\r\n" + kXoauth2 + "\r\nP2 CAPABILITY\r\n"},
@@ -69,9 +71,10 @@ TEST(ImapTokenLogin, EachKindOfServer) {
        Failure::kTokenRefused, "P1 AUTHENTICATE OAUTHBEARER\r\n" + kBearer + "\r\nAQ==\r\n"},
       {"a token without the scope for mail", 993,
        Greeting("SASL-IR AUTH=OAUTHBEARER") + Challenge(R"({"status":"insufficient_scope"})") + "P1 NO no\r\n",
-       Failure::kTokenScopeRefused, "P1 AUTHENTICATE OAUTHBEARER " + kBearer + "\r\nAQ==\r\n"},
-      {"an expired token said in the code", 993, Greeting("SASL-IR AUTH=OAUTHBEARER") + "P1 NO [EXPIRED] token expired\r\n",
-       Failure::kTokenRefused, "P1 AUTHENTICATE OAUTHBEARER " + kBearer + "\r\n"},
+       Failure::kScopeRefused, "P1 AUTHENTICATE OAUTHBEARER " + kBearer + "\r\nAQ==\r\n"},
+      {"an expired token said in the code", 993,
+       Greeting("SASL-IR AUTH=OAUTHBEARER") + "P1 NO [EXPIRED] token expired\r\n", Failure::kTokenRefused,
+       "P1 AUTHENTICATE OAUTHBEARER " + kBearer + "\r\n"},
       {"a goodbye in answer to the token", 993,
        Greeting("SASL-IR AUTH=OAUTHBEARER") + "* BYE [AUTHENTICATIONFAILED] Token expired\r\n", Failure::kTokenRefused,
        "P1 AUTHENTICATE OAUTHBEARER " + kBearer + "\r\n"},
@@ -119,8 +122,10 @@ TEST(ImapTokenLogin, NothingGoesBehindTheResponseSinceAFailureChallengeMayCome) 
   ScriptConnector connector(Greeting("SASL-IR AUTH=OAUTHBEARER") + "P1 OK in\r\n" + AfterLogin("P2"));
   std::unique_ptr<imap::Session> session;
   std::vector<std::string> tags;
-  EXPECT_EQ(imap::Session::Open(connector, TokenAccount(993), deadline, nullptr, session, first, &tags), Failure::kNone);
-  EXPECT_EQ(connector.Written(), "P1 AUTHENTICATE OAUTHBEARER " + kBearer + "\r\nP2 CAPABILITY\r\nP3 EXAMINE INBOX\r\n");
+  EXPECT_EQ(imap::Session::Open(connector, TokenAccount(993), deadline, nullptr, session, first, &tags),
+            Failure::kNone);
+  EXPECT_EQ(connector.Written(),
+            "P1 AUTHENTICATE OAUTHBEARER " + kBearer + "\r\nP2 CAPABILITY\r\nP3 EXAMINE INBOX\r\n");
   EXPECT_EQ(tags, std::vector<std::string>{"P3"});
 }
 

@@ -67,12 +67,13 @@ TEST(Pop3TokenLogin, EachKindOfServer) {
            "-ERR [AUTH] Authentication failed.\r\n",
        Failure::kTokenRefused, "CAPA\r\nAUTH XOAUTH2 " + kXoauth2 + "\r\n\r\n"},
       {"OAUTHBEARER failure challenge: one 0x01 byte, then the refusal", 995,
-       "+OK hi\r\n" + Capa("OAUTHBEARER") + Challenge(R"({"status":"invalid_token"})") + "-ERR Authentication failed\r\n",
+       "+OK hi\r\n" + Capa("OAUTHBEARER") + Challenge(R"({"status":"invalid_token"})") +
+           "-ERR Authentication failed\r\n",
        Failure::kTokenRefused, "CAPA\r\nAUTH OAUTHBEARER " + kBearer + "\r\nAQ==\r\n"},
       {"a token without the scope for mail", 995,
        "+OK hi\r\n" + Capa("OAUTHBEARER") + Challenge(R"({"status":"insufficient_scope","scope":"mail"})") +
            "-ERR no\r\n",
-       Failure::kTokenScopeRefused, "CAPA\r\nAUTH OAUTHBEARER " + kBearer + "\r\nAQ==\r\n"},
+       Failure::kScopeRefused, "CAPA\r\nAUTH OAUTHBEARER " + kBearer + "\r\nAQ==\r\n"},
       {"an unreadable failure challenge is still the token refused", 995,
        "+OK hi\r\n" + Capa("OAUTHBEARER") + "+ not-json\r\n-ERR no\r\n", Failure::kTokenRefused,
        "CAPA\r\nAUTH OAUTHBEARER " + kBearer + "\r\nAQ==\r\n"},
@@ -125,8 +126,8 @@ TEST(Pop3TokenLogin, AResponseTooLongForTheCommandLineGoesAfterTheEmptyChallenge
 
 TEST(Pop3TokenLogin, TokensThatCannotBeSentAreRefusedBeforeConnecting) {
   const pop3::Deadline deadline(std::chrono::minutes(1));
-  for (const std::string& token : {std::string(), std::string("two words"), std::string("t\x01k"),
-                                  std::string("t\xe4k")}) {
+  for (const std::string& token :
+       {std::string(), std::string("two words"), std::string("t\x01k"), std::string("t\xe4k")}) {
     ScriptConnector connector("+OK\r\n");
     std::unique_ptr<pop3::Session> session;
     EXPECT_EQ(pop3::Session::Open(connector, TokenAccount(995, token), deadline, session), Failure::kBadSettings);
@@ -135,8 +136,9 @@ TEST(Pop3TokenLogin, TokensThatCannotBeSentAreRefusedBeforeConnecting) {
   // A password may hold what a token may not.
   ScriptConnector connector("+OK hi\r\n" + Capa("PLAIN") + "+OK\r\n");
   std::unique_ptr<pop3::Session> session;
-  EXPECT_EQ(pop3::Session::Open(connector, pop3::Account{"mail.example.org", "ann", "two words", 995}, deadline, session),
-            Failure::kNone);
+  EXPECT_EQ(
+      pop3::Session::Open(connector, pop3::Account{"mail.example.org", "ann", "two words", 995}, deadline, session),
+      Failure::kNone);
 }
 
 }  // namespace

@@ -19,10 +19,11 @@ std::string Decoded(const std::string& text) {
 }
 
 TEST(SaslBearer, Xoauth2ResponseAsTheProviderDocumentsIt) {
-  EXPECT_EQ(sasl::BearerResponse(BearerMechanism::kXoauth2, "someuser@example.com",
-                                 "ya29.vF9dft4qmTc2Nvb3RlckBhdHRhdmlzdGEuY29tCg"),
-            "dXNlcj1zb21ldXNlckBleGFtcGxlLmNvbQFhdXRoPUJlYXJlciB5YTI5LnZGOWRmdDRxbVRjMk52YjNSbGNrQmhkSFJoZG1semRHRXVZMjl0Q2c"
-            "BAQ==");
+  EXPECT_EQ(
+      sasl::BearerResponse(BearerMechanism::kXoauth2, "someuser@example.com",
+                           "ya29.vF9dft4qmTc2Nvb3RlckBhdHRhdmlzdGEuY29tCg"),
+      "dXNlcj1zb21ldXNlckBleGFtcGxlLmNvbQFhdXRoPUJlYXJlciB5YTI5LnZGOWRmdDRxbVRjMk52YjNSbGNrQmhkSFJoZG1semRHRXVZMjl0Q2c"
+      "BAQ==");
 }
 
 TEST(SaslBearer, OauthBearerResponseEscapesTheNameInTheGs2Header) {

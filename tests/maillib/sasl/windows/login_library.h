@@ -79,8 +79,8 @@ class LoginLibrary {
   }
 
   static MailLogin Record(const Login& login) {
-    return MailLogin{sizeof(MailLogin), login.host.c_str(), login.user.c_str(), login.secret.c_str(), login.port,
-                     login.method};
+    return MailLogin{sizeof(MailLogin),    login.host.c_str(), login.user.c_str(),
+                     login.secret.c_str(), login.port,         login.method};
   }
 
  private:

@@ -176,7 +176,8 @@ TEST_F(TokenLoginFunc, MessagesAreFetchedAndDeletedByIdentityWithAToken) {
   EXPECT_EQ(reason, "message no longer on server");
   LoginLibrary::Check after = library_.CheckMailAs(login);
   EXPECT_EQ(after.result, 2);
-  EXPECT_EQ(after.lines, std::vector<std::string>(test_servers::kPlainLines.begin() + 1, test_servers::kPlainLines.end()));
+  EXPECT_EQ(after.lines,
+            std::vector<std::string>(test_servers::kPlainLines.begin() + 1, test_servers::kPlainLines.end()));
 }
 
 // Takes oauth9 (its token expired when issued), oauth11 (given oauth12's token) and xoauth3 (given a
@@ -242,7 +243,8 @@ TEST_F(TokenLoginFunc, UserNamesWithCommaAndEqualsSign) {
 
 TEST_F(TokenLoginFunc, PasswordsStillLogInThroughTheRecord) {
   Login login{"pop3s://" + Signin().Get("oauth_host"), Signin().Get("password_user"),
-              Signin().Get("password_user_password"), Signin().Port("oauth_pop3s_port"), mail_library_api::kLoginPassword};
+              Signin().Get("password_user_password"), Signin().Port("oauth_pop3s_port"),
+              mail_library_api::kLoginPassword};
   EXPECT_EQ(library_.Outcome(login), "count 3");
   // A wrong password is a failed check, not a refused token.
   login.secret = "wrong";
@@ -268,8 +270,8 @@ TEST_F(TokenLoginFunc, RecordsTheLibraryCannotReadAreBadSettings) {
   noSecret.secret = nullptr;
   MailLogin spaceInToken = record;
   spaceInToken.secret = "two words";
-  for (const Case& c : {Case{"too short", tooShort}, Case{"unknown method", unknownMethod},
-                        Case{"no secret", noSecret}, Case{"token with a space", spaceInToken}}) {
+  for (const Case& c : {Case{"too short", tooShort}, Case{"unknown method", unknownMethod}, Case{"no secret", noSecret},
+                        Case{"token with a space", spaceInToken}}) {
     LoginLibrary::Check check = library_.CheckMailAs(&c.record);
     EXPECT_EQ(check.result, -1) << c.name;
     EXPECT_EQ(check.lines, std::vector<std::string>{"bad account settings"}) << c.name;
