@@ -69,7 +69,8 @@ struct MailLogin {
 // login is never tried instead). When the server refuses the token (expired, revoked, not for mail),
 // the calls return kLoginRefused (-2) with the reason ("sign-in refused", "sign-in does not cover
 // mail"): a fresh access token may be let in, so the caller refreshes it once and calls again. Every
-// other failure reads as in the calls below. The library keeps nothing of the secret after the call.
+// other failure reads as in the calls below. The library keeps no copy of the secret: what it copied is
+// wiped when the call returns.
 //
 // CheckMailIds for `login`; -2 as above (`lines` then holds the reason and `ids` is zeroed).
 int __stdcall CheckMailAs(const MailLogin* login, char* lines, int linesSize, char* ids, int idsSize);
