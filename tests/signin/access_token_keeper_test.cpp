@@ -5,6 +5,7 @@
 #include <deque>
 
 #include "access_token_keeper.h"
+#include "sign_in_result.h"
 
 namespace {
 
@@ -92,4 +93,33 @@ TEST(AccessTokenKeeper, FailuresArePassedOnAndKeepTheRefreshToken) {
     EXPECT_EQ(account.refreshToken, "rt-1");
     EXPECT_EQ(source.askedWith.size(), 1u);
   }
+}
+
+TEST(SignInResult, OnlyASignedInResultChangesTheAccount) {
+  using Outcome = signin::SignInResult::Outcome;
+  for (const Outcome outcome : {Outcome::kRefused, Outcome::kCancelled, Outcome::kTimedOut, Outcome::kFailed}) {
+    signin::SignInResult result;
+    result.outcome = outcome;
+    result.problem = "the reason";
+    MailAccount account = NewMailAccount(1);
+    account.refreshToken = "rt-old";
+    account.storedRefreshToken = "dpapi:old";
+    EXPECT_FALSE(signin::ApplySignInResult(result, account));
+    EXPECT_EQ(account.refreshToken, "rt-old");
+    EXPECT_EQ(account.storedRefreshToken, "dpapi:old");
+    EXPECT_NE(signin::SignInStatusText(result).find("nothing was changed") == std::string::npos
+                  ? signin::SignInStatusText(result).find("the reason")
+                  : 0,
+              std::string::npos);
+  }
+  signin::SignInResult signedIn;
+  signedIn.outcome = Outcome::kSignedIn;
+  signedIn.refreshToken = "rt-new";
+  MailAccount account = NewMailAccount(1);
+  account.storedRefreshToken = "dpapi:old";
+  EXPECT_TRUE(signin::ApplySignInResult(signedIn, account));
+  EXPECT_TRUE(account.SignedIn());
+  EXPECT_EQ(account.refreshToken, "rt-new");
+  EXPECT_TRUE(account.storedRefreshToken.empty());
+  EXPECT_EQ(signin::SignInStatusText(signedIn), "Signed in.");
 }
