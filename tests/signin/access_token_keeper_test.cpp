@@ -107,10 +107,8 @@ TEST(SignInResult, OnlyASignedInResultChangesTheAccount) {
     EXPECT_FALSE(signin::ApplySignInResult(result, account));
     EXPECT_EQ(account.refreshToken, "rt-old");
     EXPECT_EQ(account.storedRefreshToken, "dpapi:old");
-    EXPECT_NE(signin::SignInStatusText(result).find("nothing was changed") == std::string::npos
-                  ? signin::SignInStatusText(result).find("the reason")
-                  : 0,
-              std::string::npos);
+    const bool saysWhy = outcome == Outcome::kRefused || outcome == Outcome::kFailed;
+    EXPECT_NE(signin::SignInStatusText(result).find(saysWhy ? "the reason" : "nothing was changed"), std::string::npos);
   }
   signin::SignInResult signedIn;
   signedIn.outcome = Outcome::kSignedIn;
