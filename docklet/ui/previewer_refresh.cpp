@@ -49,12 +49,21 @@ MailAccount* AccountWithId(DockletInstance& instance, uint32_t accountId) {
   return nullptr;
 }
 
-void FillAccountCombo(const DockletInstance& instance, HWND comboBox) {
+void FillAccountCombo(const DockletInstance& instance, HWND previewer, PreviewerState& state) {
+  HWND comboBox = GetDlgItem(previewer, IDC_PREVIEWER_ACCOUNTS);
   SendMessageA(comboBox, CB_RESETCONTENT, 0, 0);
+  state.entryAccountIds.clear();
   for (const MailAccount& account : instance.accounts) {
     const std::string entry = AccountEntry(account);
     SendMessageA(comboBox, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entry.c_str()));
+    state.entryAccountIds.push_back(account.accountId);
   }
+}
+
+MailAccount* ChosenAccount(DockletInstance& instance, HWND previewer, const PreviewerState& state) {
+  const LRESULT chosen = SendDlgItemMessageA(previewer, IDC_PREVIEWER_ACCOUNTS, CB_GETCURSEL, 0, 0);
+  if (chosen < 0 || static_cast<std::size_t>(chosen) >= state.entryAccountIds.size()) return nullptr;
+  return AccountWithId(instance, state.entryAccountIds[static_cast<std::size_t>(chosen)]);
 }
 
 void ShowAccountLines(HWND previewer, PreviewerState& state, const MailAccount& account) {
@@ -66,13 +75,29 @@ void ShowAccountLines(HWND previewer, PreviewerState& state, const MailAccount& 
 
 void RefreshPreviewer(DockletInstance& instance) {
   HWND previewer = instance.previewerWindow;
-  if (!previewer || !IsWindow(previewer)) return;
-  FillAccountCombo(instance, GetDlgItem(previewer, IDC_PREVIEWER_ACCOUNTS));
-  if (PreviewerState* state = PreviewerStateOf(previewer))
-    ForgetShownLines(previewer, *state);
-  else
-    SendDlgItemMessageA(previewer, IDC_PREVIEWER_MESSAGES, LB_RESETCONTENT, 0, 0);
+  PreviewerState* state = previewer && IsWindow(previewer) ? PreviewerStateOf(previewer) : nullptr;
+  if (!state) return;
+  FillAccountCombo(instance, previewer, *state);
+  ForgetShownLines(previewer, *state);
   SetDlgItemTextA(previewer, IDC_PREVIEWER_TEXT, "");
+}
+
+void FollowAccountList(DockletInstance& instance) {
+  HWND previewer = instance.previewerWindow;
+  PreviewerState* state = previewer && IsWindow(previewer) ? PreviewerStateOf(previewer) : nullptr;
+  if (!state) return;
+  const MailAccount* chosen = ChosenAccount(instance, previewer, *state);
+  const uint32_t chosenId = chosen ? chosen->accountId : 0;
+  FillAccountCombo(instance, previewer, *state);
+  for (std::size_t i = 0; chosenId && i < state->entryAccountIds.size(); ++i)
+    if (state->entryAccountIds[i] == chosenId)
+      SendDlgItemMessageA(previewer, IDC_PREVIEWER_ACCOUNTS, CB_SETCURSEL, i, 0);
+  if (state->shownAccountId && !AccountWithId(instance, state->shownAccountId)) {
+    ForgetShownLines(previewer, *state);
+    SetDlgItemTextA(previewer, IDC_PREVIEWER_TEXT, "");  // a message of an account that is gone
+    return;
+  }
+  RefreshShownLines(instance);
 }
 
 void RefreshShownLines(DockletInstance& instance) {
