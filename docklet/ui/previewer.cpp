@@ -77,7 +77,7 @@ void OnInitDialog(HWND dialog, DockletInstance& instance) {
   RestorePlacement(dialog, instance.settings);
   KeepEscapeFromThePreview(dialog);
   SetDlgItemTextA(dialog, IDC_PREVIEWER_TEXT, "");
-  FillAccountCombo(instance, dialog, *state);
+  state->entryAccountIds = FillAccountCombo(instance, GetDlgItem(dialog, IDC_PREVIEWER_ACCOUNTS));
   state->previousPreviewer = instance.previewerWindow;
   instance.previewerWindow = dialog;
 }
@@ -145,14 +145,15 @@ void StartMailAction(HWND dialog, DockletInstance& instance, PreviewerState& sta
       SetStatus(dialog, "");
     return;
   }
-  SetStatus(dialog, kind == MailActionRequest::Kind::kGet ? "receiving message from server..."
-                                                          : "Trying to delete message from server...");
   state.action = MailAction::Start(std::move(request), dialog, kMailActionDoneMessage);
   if (!state.action) {
     if (ShowFailure(instance, dialog, FailureText(kind), FailureCaption(kind), "")) SetStatus(dialog, "");
     return;
   }
+  // The focus moving into the list rewrites the status line (LBN_SETFOCUS): the status goes after it.
   DisableActions(dialog, state);
+  SetStatus(dialog, kind == MailActionRequest::Kind::kGet ? "receiving message from server..."
+                                                          : "Trying to delete message from server...");
 }
 
 void OnGet(HWND dialog, DockletInstance& instance, PreviewerState& state) {

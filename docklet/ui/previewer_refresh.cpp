@@ -49,15 +49,15 @@ MailAccount* AccountWithId(DockletInstance& instance, uint32_t accountId) {
   return nullptr;
 }
 
-void FillAccountCombo(const DockletInstance& instance, HWND previewer, PreviewerState& state) {
-  HWND comboBox = GetDlgItem(previewer, IDC_PREVIEWER_ACCOUNTS);
+std::vector<uint32_t> FillAccountCombo(const DockletInstance& instance, HWND comboBox) {
   SendMessageA(comboBox, CB_RESETCONTENT, 0, 0);
-  state.entryAccountIds.clear();
+  std::vector<uint32_t> ids;
   for (const MailAccount& account : instance.accounts) {
     const std::string entry = AccountEntry(account);
     SendMessageA(comboBox, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entry.c_str()));
-    state.entryAccountIds.push_back(account.accountId);
+    ids.push_back(account.accountId);
   }
+  return ids;
 }
 
 MailAccount* ChosenAccount(DockletInstance& instance, HWND previewer, const PreviewerState& state) {
@@ -75,10 +75,14 @@ void ShowAccountLines(HWND previewer, PreviewerState& state, const MailAccount& 
 
 void RefreshPreviewer(DockletInstance& instance) {
   HWND previewer = instance.previewerWindow;
-  PreviewerState* state = previewer && IsWindow(previewer) ? PreviewerStateOf(previewer) : nullptr;
-  if (!state) return;
-  FillAccountCombo(instance, previewer, *state);
-  ForgetShownLines(previewer, *state);
+  if (!previewer || !IsWindow(previewer)) return;
+  std::vector<uint32_t> entries = FillAccountCombo(instance, GetDlgItem(previewer, IDC_PREVIEWER_ACCOUNTS));
+  if (PreviewerState* state = PreviewerStateOf(previewer)) {
+    state->entryAccountIds = std::move(entries);
+    ForgetShownLines(previewer, *state);
+  } else {
+    SendDlgItemMessageA(previewer, IDC_PREVIEWER_MESSAGES, LB_RESETCONTENT, 0, 0);
+  }
   SetDlgItemTextA(previewer, IDC_PREVIEWER_TEXT, "");
 }
 
@@ -88,7 +92,7 @@ void FollowAccountList(DockletInstance& instance) {
   if (!state) return;
   const MailAccount* chosen = ChosenAccount(instance, previewer, *state);
   const uint32_t chosenId = chosen ? chosen->accountId : 0;
-  FillAccountCombo(instance, previewer, *state);
+  state->entryAccountIds = FillAccountCombo(instance, GetDlgItem(previewer, IDC_PREVIEWER_ACCOUNTS));
   for (std::size_t i = 0; chosenId && i < state->entryAccountIds.size(); ++i)
     if (state->entryAccountIds[i] == chosenId)
       SendDlgItemMessageA(previewer, IDC_PREVIEWER_ACCOUNTS, CB_SETCURSEL, i, 0);

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct DockletInstance;
 struct MailAccount;
@@ -11,9 +12,9 @@ struct PreviewerState;
 
 // The instance's account with `accountId`, or null when there is none (any more).
 MailAccount* AccountWithId(DockletInstance& instance, uint32_t accountId);
-// Empties the previewer's account box and adds "name (count)" for every account, selecting none; the
-// state remembers which account each entry stands for.
-void FillAccountCombo(const DockletInstance& instance, HWND previewer, PreviewerState& state);
+// Empties the combo box and adds "name (count)" for every account, selecting none; returns the
+// identity of the account each entry stands for.
+std::vector<uint32_t> FillAccountCombo(const DockletInstance& instance, HWND comboBox);
 // The account the box's chosen entry stands for, or null (nothing chosen, or the account is gone).
 MailAccount* ChosenAccount(DockletInstance& instance, HWND previewer, const PreviewerState& state);
 // Shows the account's stored lines (at most messageCount) in the previewer's list, none selected, and
