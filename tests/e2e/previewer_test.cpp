@@ -478,6 +478,13 @@ TEST_F(Previewer, TheAccountBoxFollowsTheAccountListKeepingTheChosenAccount) {
       accounts.Click(IDC_ACCOUNT_SAVE);
     };
   };
+  const auto newServer = [](int index) -> Edit {
+    return [index](const Dialog& accounts) {
+      accounts.SelectListItem(IDC_ACCOUNT_LIST, index);
+      accounts.SetText(IDC_ACCOUNT_HOST, "elsewhere.invalid");
+      accounts.Click(IDC_ACCOUNT_SAVE);
+    };
+  };
   const Edit add = [](const Dialog& accounts) { accounts.Click(IDC_ACCOUNT_ADD); };
   const Strings workLines = {LineOf(0), LineOf(1), LineOf(2)};
   const struct {
@@ -494,6 +501,7 @@ TEST_F(Previewer, TheAccountBoxFollowsTheAccountListKeepingTheChosenAccount) {
       {"an account added", 0, add, {"Work (3)", "Home (0)", "New e-mailaccount (0)"}, 0, workLines},
       {"the chosen account renamed", 0, rename(0, "Office"), {"Office (3)", "Home (0)"}, 0, workLines},
       {"the other account renamed", 0, rename(1, "House"), {"Work (3)", "House (0)"}, 0, workLines},
+      {"the chosen account given another server", 0, newServer(0), {"Work (0)", "Home (0)"}, 0, {}},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -501,6 +509,7 @@ TEST_F(Previewer, TheAccountBoxFollowsTheAccountListKeepingTheChosenAccount) {
     DockThreadAction rightClick([&] { slot->RightClick(); });
     EXPECT_TRUE(WithPreviewer(slot, [&](Dialog& previewer) {
       previewer.SelectComboItem(IDC_PREVIEWER_ACCOUNTS, c.chosen);
+      previewer.SetText(IDC_PREVIEWER_TEXT, "a message shown before");
       rightClick.RunOnDockThread();
       const dialog_driver::EntryOpening opening = dialog_driver::OpenEntry(dialog_driver::Entry::kAccounts);
       ASSERT_TRUE(opening.dialog);
@@ -511,6 +520,9 @@ TEST_F(Previewer, TheAccountBoxFollowsTheAccountListKeepingTheChosenAccount) {
       EXPECT_EQ(previewer.ComboItems(IDC_PREVIEWER_ACCOUNTS), c.entries);
       EXPECT_EQ(previewer.ComboSelection(IDC_PREVIEWER_ACCOUNTS), c.selection);
       EXPECT_EQ(previewer.ListItems(IDC_PREVIEWER_MESSAGES), c.lines);
+      const bool sameLines = c.chosen == 0 ? c.lines == workLines : c.lines.empty();
+      EXPECT_EQ(previewer.Text(IDC_PREVIEWER_TEXT), sameLines ? "a message shown before" : "")
+          << "the preview goes with the lines it came from";
       // Each entry, chosen now, shows the lines of the account it names.
       for (size_t entry = 0; entry < c.entries.size(); ++entry) {
         previewer.SelectComboItem(IDC_PREVIEWER_ACCOUNTS, static_cast<int>(entry));
