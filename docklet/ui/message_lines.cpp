@@ -9,7 +9,8 @@ std::vector<std::string> StoredLines(const MailAccount& account, unsigned codePa
   std::vector<std::string> lines =
       SplitTerminated(account.headerList, sizeof account.headerList, static_cast<std::size_t>(account.messageCount));
   for (std::string& line : lines)
-    if (line.size() > kDisplayLineBufferSize - 1) line = ansi_text::CutToFit(line, kDisplayLineBufferSize - 1, codePage);
+    if (line.size() > kDisplayLineBufferSize - 1)
+      line = ansi_text::CutToFit(line, kDisplayLineBufferSize - 1, codePage);
   return lines;
 }
 

@@ -96,11 +96,12 @@ void FollowAccountList(DockletInstance& instance) {
   for (std::size_t i = 0; chosenId && i < state->entryAccountIds.size(); ++i)
     if (state->entryAccountIds[i] == chosenId)
       SendDlgItemMessageA(previewer, IDC_PREVIEWER_ACCOUNTS, CB_SETCURSEL, i, 0);
+  const bool shownGone = state->shownAccountId && !AccountWithId(instance, state->shownAccountId);
   const std::vector<std::string> shownBefore = state->shownLines;
   RefreshShownLines(instance);
   // The shown account is gone, or its lines went with its old server or login: the preview showed a
   // message of a mailbox the previewer no longer shows.
-  if (state->shownLines != shownBefore) SetDlgItemTextA(previewer, IDC_PREVIEWER_TEXT, "");
+  if (shownGone || state->shownLines != shownBefore) SetDlgItemTextA(previewer, IDC_PREVIEWER_TEXT, "");
 }
 
 void RefreshShownLines(DockletInstance& instance) {

@@ -251,8 +251,8 @@ TEST_F(AccountsDialog, AnotherServerOrLoginDropsTheOldMailboxsLinesANewNameOrPas
     ASSERT_EQ(ids.size(), 2u);
     ASSERT_EQ(Labels(slot).back(), "2 new e-mails");
     const size_t images = ImagesHanded(slot);
-    const std::vector<dockhost::HostEvent> handed = dock_->Recorder().EventsOf(dockhost::HostCall::kSetImage,
-                                                                               slot->Window());
+    const std::vector<dockhost::HostEvent> handed =
+        dock_->Recorder().EventsOf(dockhost::HostCall::kSetImage, slot->Window());
     // The first icon, from the creation, shows no mail.
     const dockhost::RecordedImage noMail = dock_->Recorder().Image(handed.front().imageIndex);
     const dockhost::RecordedImage twoMessages = dock_->Recorder().LastImage(slot->Window());
