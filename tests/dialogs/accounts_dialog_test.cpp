@@ -278,4 +278,37 @@ TEST_F(AccountsDialog, AnotherServerOrLoginDropsTheOldMailboxsLinesANewNameOrPas
   }
 }
 
+// The label names the accounts the last check could not check; one given another server or login is
+// not named any more (its failure was the old settings'), one given only a new password still is.
+TEST_F(AccountsDialog, AFailedAccountGivenAnotherServerLeavesTheLabelsFailedList) {
+  test_servers::Servers servers;
+  servers.ClearMailbox(kUser);
+  servers.Deliver(kUser, test_servers::SimpleMessage("Ann <ann@example.org>", "One", "Hi\r\n"));
+  const struct {
+    int field;
+    const char* value;
+    const char* label;
+  } kCases[] = {
+      {IDC_ACCOUNT_HOST, "elsewhere.invalid", "1 new e-mails"},
+      {IDC_ACCOUNT_PASSWORD, "another secret", "1 new e-mails (failed: Away)"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.value);
+    SettingsValues values = {{"AccountsCount", "2"}, {"Animation", "0"}};
+    for (auto& kv : DovecotAccountKeys(servers, 1, "Mail", kUser)) values.push_back(kv);
+    for (auto& kv : AccountKeys(2, "Away", "127.0.0.1", 1)) values.push_back(kv);  // nothing listens there
+    auto* slot = AddWithSettings(values);
+    WaitForCheckEnd(slot);
+    ASSERT_EQ(Labels(slot).back(), "1 new e-mails (failed: Away)");
+    Open(slot, Entry::kAccounts, [&](const Dialog& dialog) {
+      dialog.SelectListItem(IDC_ACCOUNT_LIST, 1);
+      dialog.SetText(c.field, c.value);
+      dialog.Click(IDOK);
+      EXPECT_TRUE(WaitUntilGone(dialog.Window()));
+    });
+    EXPECT_EQ(Labels(slot).back(), c.label);
+    dock_->RemoveDocklet(slot);
+  }
+}
+
 }  // namespace

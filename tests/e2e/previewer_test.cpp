@@ -410,6 +410,24 @@ TEST_F(Previewer, ADeleteShowsTheNewTotalInTheLabelTheIconAndTheMenuAtOnce) {
   EXPECT_EQ(LastIcon(slot).argb, iconAfterDelete.argb);
 }
 
+// The label a delete leaves names the accounts the last check could not check, as that check's did.
+TEST_F(Previewer, TheLabelADeleteLeavesStillNamesTheAccountsThatFailed) {
+  SettingsValues values = {{"AccountsCount", "2"}, {"Animation", "0"}, {"Attention", "0"}};
+  for (auto& kv : Account(1, "Work", workUser_)) values.push_back(kv);
+  for (auto& kv : AccountKeys(2, "Away", "127.0.0.1", 1)) values.push_back(kv);  // nothing listens there
+  WriteSettingsSection(settings_, "WithAFailure", values);
+  auto* slot = AddDocklet(settings_.c_str(), "WithAFailure");
+  ASSERT_TRUE(WaitForLabels(slot, 2));
+  ASSERT_EQ(Labels(slot).back(), "3 new e-mails (failed: Away)");
+  EXPECT_TRUE(WithPreviewer(slot, [&](Dialog& previewer) {
+    previewer.SelectComboItem(IDC_PREVIEWER_ACCOUNTS, 0);
+    previewer.SelectListItem(IDC_PREVIEWER_MESSAGES, 1);
+    DeleteChosen(previewer);
+  }));
+  EXPECT_EQ(Labels(slot).back(), "2 new e-mails (failed: Away)");
+  EXPECT_EQ(SubjectsOnServer(), (Strings{"Alpha", "Charlie"}));
+}
+
 // With the older mail library a delete goes by number. A check that replaced the lines before the
 // result came in has numbered the messages afresh: the result then changes neither the lines nor the
 // count (the check's lines already say what is on the server).
