@@ -26,6 +26,9 @@ class TlsChannel {
   pop3::Failure Open(const std::string& host);
   pop3::Failure Read(char* data, std::size_t capacity, std::size_t& received);
   pop3::Failure Write(const char* data, std::size_t size);
+  // Whether a Read has something to work on without the transport: plaintext not yet handed out, or
+  // received bytes not yet decrypted (which may still turn out to be an incomplete record).
+  bool HasBufferedInput() const { return plaintextBegin_ < plaintext_.size() || !incoming_.empty(); }
 
   CtxtHandle& Context() { return context_; }
   // Whether the credentials are SCH_CREDENTIALS (the system chooses TLS 1.2 or 1.3), not SCHANNEL_CRED.

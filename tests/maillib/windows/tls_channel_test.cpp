@@ -273,6 +273,31 @@ TEST(TlsChannel, FailuresEndTheChannel) {
   }
 }
 
+TEST(TlsChannel, BufferedInputIsPlaintextNotHandedOutOrBytesNotDecrypted) {
+  ScriptedServer server;
+  // The first record arrives with the handshake's last flight; the second only when read for.
+  server.Then("hello",
+              "S"
+              "data1");
+  server.Then("hello", "data2");
+  ScriptedCalls calls({{kInit, "", SEC_I_CONTINUE_NEEDED, "hello"},
+                       {kInit, "S", SEC_E_OK, ""},
+                       {kDecrypt, "data1", SEC_E_OK, "+OK one\r\n"},
+                       {kDecrypt, "data2", SEC_E_OK, "+OK two\r\n"}});
+  maillib::TlsChannel channel(server, calls);
+  ASSERT_EQ(channel.Open("mail.example.org"), Failure::kNone);
+  EXPECT_TRUE(channel.HasBufferedInput()) << "a record not yet decrypted";
+  char part[4];
+  std::size_t received = 0;
+  ASSERT_EQ(channel.Read(part, sizeof part, received), Failure::kNone);
+  EXPECT_EQ(std::string(part, received), "+OK ");
+  EXPECT_TRUE(channel.HasBufferedInput()) << "plaintext not yet handed out";
+  EXPECT_EQ(ReadAll(channel, 5), "one\r\n");
+  EXPECT_FALSE(channel.HasBufferedInput()) << "the next record is still with the server";
+  EXPECT_EQ(ReadAll(channel, 9), "+OK two\r\n");
+  EXPECT_FALSE(channel.HasBufferedInput());
+}
+
 TEST(TlsChannel, TheSystemTakesOneOfTheCredentialStructures) {
   CredHandle credentials;
   bool modern = false;
