@@ -72,6 +72,10 @@ SCENARIOS = {
     "tls-crl-good": {"implicit_tls": "crl-good"},
     "tls-crl-offline": {"implicit_tls": "crl-offline"},
     "tls-crl-stall": {"implicit_tls": "crl-stall"},
+    # Certificates whose revocation server the test runs itself (servers.env: own_crl_port,
+    # silent_crl_port): one listed in the CRL the test serves, one whose CRL it never answers.
+    "tls-revoked-alone": {"implicit_tls": "revoked-alone"},
+    "tls-crl-silent": {"implicit_tls": "crl-silent"},
     # A TLS record header, then one byte of it every DRIP_SECONDS: each read gets a byte well within
     # any per-read timeout, and the record never ends. In the handshake, or after it (the greeting).
     "tls-drip-handshake": {"implicit_tls": "drip-handshake"},
