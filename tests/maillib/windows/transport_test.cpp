@@ -105,6 +105,39 @@ TEST(Transport, ARevocationServerThatNeverAnswersHoldsOneThreadWhateverTheChecks
   std::printf("\n");
 }
 
+// Connections share their credentials, so a later one may resume the session; the certificate and
+// the name are checked on every connection all the same (a resumed session brings the certificate
+// the first one was refused for).
+TEST(Transport, EveryConnectionChecksTheCertificateResumedOrNot) {
+  maillib::WinsockStartup winsock;
+  ASSERT_TRUE(winsock.Started());
+  test_servers::Servers servers;
+  struct Case {
+    const char* scenario;
+    Failure expected;
+  };
+  for (const Case& c : {Case{"tls-good", Failure::kNone}, Case{"tls-wrongname", Failure::kCertificateWrongName},
+                        Case{"tls-untrusted", Failure::kCertificateUntrusted}}) {
+    SCOPED_TRACE(c.scenario);
+    const pop3::Account account{servers.FaultHost(c.scenario), servers.Get("fault_user"),
+                                servers.Get("fault_password"), servers.FaultPort(c.scenario)};
+    const std::size_t logBefore = servers.FaultLog(c.scenario).size();
+    for (int connection = 0; connection < 2; ++connection) {
+      maillib::WindowsConnector connector;
+      pop3::AccountMemory memory;
+      pop3::MailClient client(connector, memory, std::chrono::seconds(20));
+      pop3::CheckResult result;
+      EXPECT_EQ(client.Check(account, 32000, result), c.expected) << "connection " << connection;
+    }
+    const std::string log = servers.FaultLog(c.scenario).substr(logBefore);
+    if (c.expected != Failure::kNone) {
+      EXPECT_EQ(log.find("C USER"), std::string::npos) << log;
+    }
+    std::printf("%s: %s\n", c.scenario,
+                log.find(" resumed ") != std::string::npos ? "the second session was resumed" : "no session resumed");
+  }
+}
+
 TEST(Transport, NamesAreResolvedWithinTheDeadline) {
   maillib::WinsockStartup winsock;
   ASSERT_TRUE(winsock.Started());
