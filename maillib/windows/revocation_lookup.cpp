@@ -84,10 +84,10 @@ DWORD ChainTrustWithRevocation(PCCERT_CONTEXT certificate, DWORD retrievalMs) {
   CERT_CHAIN_PARA para = ServerAuthChainPara(usages);
   para.dwUrlRetrievalTimeout = retrievalMs;
   win::UniqueCertificateChain chain;
-  if (!CertGetCertificateChain(nullptr, certificate, nullptr, certificate->hCertStore, &para,
-                               CERT_CHAIN_REVOCATION_CHECK_CHAIN_EXCLUDE_ROOT |
-                                   CERT_CHAIN_REVOCATION_ACCUMULATIVE_TIMEOUT,
-                               nullptr, chain.put()) ||
+  if (!CertGetCertificateChain(
+          nullptr, certificate, nullptr, certificate->hCertStore, &para,
+          CERT_CHAIN_REVOCATION_CHECK_CHAIN_EXCLUDE_ROOT | CERT_CHAIN_REVOCATION_ACCUMULATIVE_TIMEOUT, nullptr,
+          chain.put()) ||
       !chain) {
     return 0;
   }

@@ -60,8 +60,7 @@ std::vector<std::string> RevocationServers(PCCERT_CONTEXT certificate) {
     for (DWORD j = 0; j < name.FullName.cAltEntry; ++j) AddUrl(name.FullName.rgAltEntry[j], servers);
   }
   CERT_AUTHORITY_INFO_ACCESS* access = nullptr;
-  win::UniqueLocal accessMemory =
-      Decode(certificate, szOID_AUTHORITY_INFO_ACCESS, X509_AUTHORITY_INFO_ACCESS, access);
+  win::UniqueLocal accessMemory = Decode(certificate, szOID_AUTHORITY_INFO_ACCESS, X509_AUTHORITY_INFO_ACCESS, access);
   for (DWORD i = 0; access && i < access->cAccDescr; ++i) {
     const CERT_ACCESS_DESCRIPTION& description = access->rgAccDescr[i];
     if (description.pszAccessMethod && std::string_view(description.pszAccessMethod) == szOID_PKIX_OCSP) {

@@ -22,8 +22,8 @@ FoundInProcess& Found() {
 bool InRegistry(const std::string& thumbprint) {
   DWORD value = 0;
   DWORD size = sizeof(value);
-  return RegGetValueA(HKEY_CURRENT_USER, kRevokedCertificatesKey, thumbprint.c_str(), RRF_RT_REG_DWORD, nullptr,
-                      &value, &size) == ERROR_SUCCESS &&
+  return RegGetValueA(HKEY_CURRENT_USER, kRevokedCertificatesKey, thumbprint.c_str(), RRF_RT_REG_DWORD, nullptr, &value,
+                      &size) == ERROR_SUCCESS &&
          value != 0;
 }
 

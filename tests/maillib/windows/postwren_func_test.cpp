@@ -190,7 +190,8 @@ class RevokedCertificateValue {
 std::string ThumbprintOfPemFile(const std::string& path) {
   const std::string pem = test_servers::Servers::ReadFile(path);
   DWORD size = 0;
-  if (pem.empty() || !CryptStringToBinaryA(pem.c_str(), 0, CRYPT_STRING_BASE64HEADER, nullptr, &size, nullptr, nullptr)) {
+  if (pem.empty() ||
+      !CryptStringToBinaryA(pem.c_str(), 0, CRYPT_STRING_BASE64HEADER, nullptr, &size, nullptr, nullptr)) {
     return {};
   }
   std::vector<BYTE> der(size);
@@ -238,7 +239,8 @@ std::string CheckInNewProcess(const Account& account) {
   std::string output;
   char buffer[512];
   DWORD received = 0;
-  while (ReadFile(reader.get(), buffer, sizeof buffer, &received, nullptr) && received > 0) output.append(buffer, received);
+  while (ReadFile(reader.get(), buffer, sizeof buffer, &received, nullptr) && received > 0)
+    output.append(buffer, received);
   WaitForSingleObject(process.hProcess, 60000);
   while (!output.empty() && (output.back() == '\n' || output.back() == '\r')) output.pop_back();
   return output;

@@ -81,8 +81,9 @@ class TestRevocationServer {
       if (received <= 0) return;
       request.append(buffer, static_cast<std::size_t>(received));
     }
-    const std::string answer = "HTTP/1.1 200 OK\r\nContent-Type: application/pkix-crl\r\nContent-Length: " +
-                               std::to_string(crl_.size()) + "\r\nConnection: close\r\n\r\n" + crl_;
+    const std::string answer =
+        "HTTP/1.1 200 OK\r\nContent-Type: application/pkix-crl\r\nContent-Length: " + std::to_string(crl_.size()) +
+        "\r\nConnection: close\r\n\r\n" + crl_;
     send(connection, answer.data(), static_cast<int>(answer.size()), 0);
     shutdown(connection, SD_SEND);
   }

@@ -117,8 +117,8 @@ class ScriptedCalls : public maillib::SecurityCalls {
   void FreeBuffer(void* buffer) override { delete[] static_cast<char*>(buffer); }
 
   std::vector<DWORD> credentialVersions;
-  std::vector<std::wstring> targets;          // per InitializeSecurityContext call
-  std::vector<ULONG_PTR> credentialsUsed;     // likewise
+  std::vector<std::wstring> targets;       // per InitializeSecurityContext call
+  std::vector<ULONG_PTR> credentialsUsed;  // likewise
   int freedCredentials = 0;
   int deletedContexts = 0;
 

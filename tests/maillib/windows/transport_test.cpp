@@ -119,8 +119,8 @@ TEST(Transport, EveryConnectionChecksTheCertificateResumedOrNot) {
   for (const Case& c : {Case{"tls-good", Failure::kNone}, Case{"tls-wrongname", Failure::kCertificateWrongName},
                         Case{"tls-untrusted", Failure::kCertificateUntrusted}}) {
     SCOPED_TRACE(c.scenario);
-    const pop3::Account account{servers.FaultHost(c.scenario), servers.Get("fault_user"),
-                                servers.Get("fault_password"), servers.FaultPort(c.scenario)};
+    const pop3::Account account{servers.FaultHost(c.scenario), servers.Get("fault_user"), servers.Get("fault_password"),
+                                servers.FaultPort(c.scenario)};
     const std::size_t logBefore = servers.FaultLog(c.scenario).size();
     for (int connection = 0; connection < 2; ++connection) {
       maillib::WindowsConnector connector;
