@@ -65,8 +65,8 @@ Failure CheckServerCertificate(CtxtHandle& context, const std::string& host, con
   // store can withdraw): with it in the chain above, Wine's policy check reports a status it could not
   // get in place of a name mismatch. A status that cannot be had (no CRL or OCSP address named, none
   // answering, or none answering in time) is accepted, as browsers do; a certificate known to be
-  // revoked is not.
-  return CheckRevocation(server.get(), thumbprint, deadline);
+  // revoked is not. A chain that names no revocation server at all needs no second chain.
+  return CheckRevocation(server.get(), chain.get(), thumbprint, deadline);
 }
 
 }  // namespace maillib

@@ -118,11 +118,14 @@ bool StartLookup(const std::shared_ptr<Lookup>& lookup, PCCERT_CONTEXT server, D
 
 }  // namespace
 
-Failure CheckRevocation(PCCERT_CONTEXT server, const std::string& thumbprint, const pop3::Deadline& deadline) {
+Failure CheckRevocation(PCCERT_CONTEXT server, PCCERT_CHAIN_CONTEXT chain, const std::string& thumbprint,
+                        const pop3::Deadline& deadline) {
+  const std::vector<std::string> servers = RevocationServers(chain);
+  if (servers.empty()) return Failure::kNone;  // nothing to ask: unknown
   const std::chrono::milliseconds wait = deadline.WaitLimit(kMostRevocationWait);
   if (wait.count() == 0) return Failure::kTimedOut;
   bool start = false;
-  std::shared_ptr<Lookup> lookup = Running().Join(thumbprint, RevocationServers(server), start);
+  std::shared_ptr<Lookup> lookup = Running().Join(thumbprint, servers, start);
   if (!lookup) return Failure::kNone;  // a thread still waits on that server: unknown
   if (start && !StartLookup(lookup, server, static_cast<DWORD>(wait.count()))) {
     Running().Finished(lookup);

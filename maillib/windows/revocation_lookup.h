@@ -22,6 +22,9 @@
 namespace maillib {
 
 // kCertificateRevoked, kNone (not revoked, or unknown), or kTimedOut once the call's deadline has passed.
-pop3::Failure CheckRevocation(PCCERT_CONTEXT server, const std::string& thumbprint, const pop3::Deadline& deadline);
+// `chain` is the server certificate's verified chain; when none of its certificates but the root names
+// a revocation server, nothing is asked.
+pop3::Failure CheckRevocation(PCCERT_CONTEXT server, PCCERT_CHAIN_CONTEXT chain, const std::string& thumbprint,
+                              const pop3::Deadline& deadline);
 
 }  // namespace maillib

@@ -34,6 +34,25 @@ void AddUrl(const CERT_ALT_NAME_ENTRY& entry, std::vector<std::string>& servers)
   }
 }
 
+// The authorities of one certificate's revocation URLs, added to `servers` unless there already.
+void AddServersOf(PCCERT_CONTEXT certificate, std::vector<std::string>& servers) {
+  CRL_DIST_POINTS_INFO* points = nullptr;
+  win::UniqueLocal pointsMemory = Decode(certificate, szOID_CRL_DIST_POINTS, X509_CRL_DIST_POINTS, points);
+  for (DWORD i = 0; points && i < points->cDistPoint; ++i) {
+    const CRL_DIST_POINT_NAME& name = points->rgDistPoint[i].DistPointName;
+    if (name.dwDistPointNameChoice != CRL_DIST_POINT_FULL_NAME) continue;
+    for (DWORD j = 0; j < name.FullName.cAltEntry; ++j) AddUrl(name.FullName.rgAltEntry[j], servers);
+  }
+  CERT_AUTHORITY_INFO_ACCESS* access = nullptr;
+  win::UniqueLocal accessMemory = Decode(certificate, szOID_AUTHORITY_INFO_ACCESS, X509_AUTHORITY_INFO_ACCESS, access);
+  for (DWORD i = 0; access && i < access->cAccDescr; ++i) {
+    const CERT_ACCESS_DESCRIPTION& description = access->rgAccDescr[i];
+    if (description.pszAccessMethod && std::string_view(description.pszAccessMethod) == szOID_PKIX_OCSP) {
+      AddUrl(description.AccessLocation, servers);
+    }
+  }
+}
+
 }  // namespace
 
 std::string UrlAuthority(std::string_view url) {
@@ -50,27 +69,13 @@ std::string UrlAuthority(std::string_view url) {
   return authority;
 }
 
-std::vector<std::string> RevocationServers(PCCERT_CONTEXT certificate) {
+std::vector<std::string> RevocationServers(PCCERT_CHAIN_CONTEXT chain) {
   std::vector<std::string> servers;
-  CRL_DIST_POINTS_INFO* points = nullptr;
-  win::UniqueLocal pointsMemory = Decode(certificate, szOID_CRL_DIST_POINTS, X509_CRL_DIST_POINTS, points);
-  for (DWORD i = 0; points && i < points->cDistPoint; ++i) {
-    const CRL_DIST_POINT_NAME& name = points->rgDistPoint[i].DistPointName;
-    if (name.dwDistPointNameChoice != CRL_DIST_POINT_FULL_NAME) continue;
-    for (DWORD j = 0; j < name.FullName.cAltEntry; ++j) AddUrl(name.FullName.rgAltEntry[j], servers);
-  }
-  CERT_AUTHORITY_INFO_ACCESS* access = nullptr;
-  win::UniqueLocal accessMemory = Decode(certificate, szOID_AUTHORITY_INFO_ACCESS, X509_AUTHORITY_INFO_ACCESS, access);
-  for (DWORD i = 0; access && i < access->cAccDescr; ++i) {
-    const CERT_ACCESS_DESCRIPTION& description = access->rgAccDescr[i];
-    if (description.pszAccessMethod && std::string_view(description.pszAccessMethod) == szOID_PKIX_OCSP) {
-      AddUrl(description.AccessLocation, servers);
-    }
-  }
-  if (servers.empty()) {
-    const CERT_NAME_BLOB& issuer = certificate->pCertInfo->Issuer;
-    servers.push_back("issuer " + std::string(reinterpret_cast<const char*>(issuer.pbData), issuer.cbData));
-  }
+  if (!chain || chain->cChain == 0) return servers;
+  const CERT_SIMPLE_CHAIN& simple = *chain->rgpChain[0];
+  // The last element is the root (an incomplete chain was refused before).
+  const DWORD belowRoot = simple.cElement > 0 ? simple.cElement - 1 : 0;
+  for (DWORD i = 0; i < belowRoot; ++i) AddServersOf(simple.rgpElement[i]->pCertContext, servers);
   return servers;
 }
 

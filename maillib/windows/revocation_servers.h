@@ -1,5 +1,5 @@
-// Which servers a certificate's revocation status is asked of: the places its CRL distribution
-// points and its OCSP responders name, each as "scheme://host:port" in lower case.
+// Which servers a chain's revocation status is asked of: the places the CRL distribution points and
+// OCSP responders of its certificates name, each as "scheme://host:port" in lower case.
 #pragma once
 
 #define SECURITY_WIN32
@@ -16,9 +16,8 @@ namespace maillib {
 // "scheme://host[:port]" of a URL in lower case (user information dropped); "" when it names none.
 std::string UrlAuthority(std::string_view url);
 
-// The authorities of the certificate's revocation URLs, each once. When it names none, one stand-in
-// for its issuer's server ("issuer " and the issuer's encoded name): a revocation status may still be
-// asked for above it in the chain.
-std::vector<std::string> RevocationServers(PCCERT_CONTEXT certificate);
+// The authorities of the revocation URLs of every certificate of the chain but its root (which only a
+// trust store can withdraw), each once; none when no revocation status can be asked for.
+std::vector<std::string> RevocationServers(PCCERT_CHAIN_CONTEXT chain);
 
 }  // namespace maillib
