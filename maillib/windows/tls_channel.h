@@ -5,10 +5,9 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
-
-#include <memory>
 
 #include "byte_transport.h"
 #include "failure.h"
