@@ -20,7 +20,7 @@ constexpr char kNewAccountName[] = "New e-mailaccount";
 // provider; the field is read-only then and its text never taken for the password.
 constexpr char kSignedInPlaceholder[] = "(signed in)";
 // The sign-in worker's result, posted to the dialog.
-constexpr UINT kSignInDoneMessage = WM_APP + 1;
+constexpr UINT kSignInDoneMessage = WM_APP + 0x51;
 // The dialog's running sign-in, kept as a window property from the click to its result or WM_DESTROY.
 constexpr char kSignInProperty[] = "Postwren.SignIn";
 
