@@ -135,3 +135,28 @@ TEST_F(SignInDialog, ClosingTheDialogDuringSignInCancelsItAndClosesTheListener) 
   EXPECT_STREQ(account.name, "Signed");
   for (const auto& entry : ProviderLog("dialog-close")) EXPECT_NE(entry.String("outcome"), "issued");
 }
+
+TEST_F(SignInDialog, WithoutAnAccountOrARegistrationItSaysWhatIsMissing) {
+  SettingsValues values = {{"AccountsCount", "1"}};
+  for (auto& kv : AccountKeys(1, "Unregistered", "imaps://" + Env().Get("oauth_host"), Env().Port("oauth_imaps_port"),
+                              "oauth5@example.org", "pw"))
+    values.push_back(kv);
+  auto* slot = AddWithSettings(values);
+  Browser::Next("follow");
+  Open(slot, Entry::kAccounts, [&](const Dialog& dialog) {
+    ASSERT_TRUE(dialog.Click(IDC_ACCOUNT_SIGN_IN));
+    EXPECT_TRUE(WaitForStatus(dialog, "Choose the account to sign in first."));
+    dialog.SelectListItem(IDC_ACCOUNT_LIST, 0);
+    EXPECT_EQ(dialog.Text(IDC_ACCOUNT_SIGN_IN_STATUS), "");
+    ASSERT_TRUE(dialog.Click(IDC_ACCOUNT_SIGN_IN));
+    EXPECT_TRUE(WaitForStatus(dialog, "Sign-in failed: no application (client) registration is set for sign-in."))
+        << dialog.Text(IDC_ACCOUNT_SIGN_IN_STATUS);
+    EXPECT_EQ(dialog.Text(IDC_ACCOUNT_PASSWORD), "pw");  // a password account as before
+    dialog.Click(IDOK);
+    EXPECT_TRUE(WaitUntilGone(dialog.Window()));
+  });
+  const MailAccount& account = InstanceOf(slot).accounts.at(0);
+  EXPECT_FALSE(account.SignedIn());
+  EXPECT_STREQ(account.password, "pw");
+  EXPECT_EQ(Browser::WaitForLog(1), "");  // no browser was opened
+}
