@@ -4,6 +4,8 @@
 #include <winsock2.h>
 
 #include "config_dialog_fixture.h"
+#include "dock_thread_action.h"
+#include "menu_driver.h"
 #include "signin_test_support.h"
 
 using dialog_driver::WaitUntilGone;
@@ -159,4 +161,36 @@ TEST_F(SignInDialog, WithoutAnAccountOrARegistrationItSaysWhatIsMissing) {
   EXPECT_FALSE(account.SignedIn());
   EXPECT_STREQ(account.password, "pw");
   EXPECT_EQ(Browser::WaitForLog(1), "");  // no browser was opened
+}
+
+TEST_F(SignInDialog, TheDockletDestroyedDuringSignInLeavesNoListener) {
+  // The worker waits for the browser when the dock destroys the docklet and releases the module: the
+  // dialog ends, its end cancels the sign-in, and the listener closes; nothing is left running.
+  ConfigureClient("dialog-unload", "{}");
+  Browser::Next("record");
+  dockhost::DockletSlot* slot = AddAccountOf("dialog-unload", "oauth6@example.org");
+  WaitForCheckEnd(slot);
+  DockThreadAction destroyAndUnload{[&] { RemoveDockletAndUnloadModule(slot); }};
+  dockhost::DockletSlot* clicked = slot;
+  int port = 0;
+  DriverThread driver([&] {
+    dialog_driver::MenuDriver menu;
+    ASSERT_TRUE(menu.WaitOpen());
+    ASSERT_TRUE(menu.Choose(InfoOf(Entry::kAccounts).menuPath));
+    Dialog dialog = dialog_driver::WaitForDialog(InfoOf(Entry::kAccounts).caption);
+    ASSERT_TRUE(dialog);
+    dialog.SelectListItem(IDC_ACCOUNT_LIST, 0);
+    ASSERT_TRUE(dialog.Click(IDC_ACCOUNT_SIGN_IN));
+    port = RedirectPort(Browser::WaitForLog());
+    EXPECT_TRUE(Listening(port));
+    destroyAndUnload.RunOnDockThread();
+    EXPECT_TRUE(WaitUntilGone(dialog.Window())) << "the dialog outlived its docklet";
+  });
+  dock_->PumpFor(20);
+  EXPECT_EQ(clicked->RightClick(), TRUE);
+  driver.Join();
+  EXPECT_EQ(slot, nullptr) << "the dock did not get to destroy the docklet";
+  ASSERT_NE(port, 0);
+  EXPECT_TRUE(dialog_driver::WaitFor([&] { return !Listening(port); }, 5000));
+  dock_->PumpFor(500);
 }
