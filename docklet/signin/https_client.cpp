@@ -1,9 +1,13 @@
+// Winsock (the certificate check's headers) before windows.h (the client's own header).
+#include "server_certificate_check.h"
 #include "https_client.h"
 
+#include <chrono>
 #include <vector>
 
 #include "token_answer.h"
 #include "url_text.h"
+#include "win_security_resources.h"
 #include "winhttp_resources.h"
 
 namespace signin {
@@ -37,6 +41,33 @@ std::string TransportProblem(DWORD error) {
     default:
       return "the provider could not be reached (error " + std::to_string(error) + ")";
   }
+}
+
+std::string VerdictProblem(certificates::CertificateVerdict verdict) {
+  switch (verdict) {
+    case certificates::CertificateVerdict::kExpired:
+      return "the provider's certificate has expired";
+    case certificates::CertificateVerdict::kWrongName:
+      return "the provider's certificate is for another server";
+    case certificates::CertificateVerdict::kRevoked:
+      return "the provider's certificate was revoked";
+    case certificates::CertificateVerdict::kTimedOut:
+      return "the provider did not answer in time";
+    default:
+      return "no secure connection to the provider (its certificate was not accepted)";
+  }
+}
+
+// The certificate of the connection the request went out on, checked as the mail connections check
+// theirs (common/certificates), on top of WinHTTP's own validation.
+certificates::CertificateVerdict CheckConnection(HINTERNET request, const std::string& host, const Deadline& deadline) {
+  win::UniqueCertificateContext server;
+  DWORD size = sizeof(PCCERT_CONTEXT);
+  if (!WinHttpQueryOption(request, WINHTTP_OPTION_SERVER_CERT_CONTEXT, server.put(), &size) || !server)
+    return certificates::CertificateVerdict::kUntrusted;
+  const certificates::CheckDeadline checkDeadline(std::chrono::steady_clock::now() +
+                                                  std::chrono::milliseconds(deadline.Remaining()));
+  return certificates::CheckServerCertificate(server.get(), Wide(host), checkDeadline);
 }
 
 // Each of WinHTTP's waits gets what is left of the call, at least a moment.
@@ -86,9 +117,21 @@ HttpsAnswer Request(const std::string& url, const wchar_t* verb, const std::stri
   LimitWaits(request.get(), deadline);
   const wchar_t* headers = formBody ? L"Content-Type: application/x-www-form-urlencoded\r\nAccept: application/json\r\n"
                                     : L"Accept: application/json\r\n";
-  void* body = formBody ? const_cast<char*>(formBody->data()) : WINHTTP_NO_REQUEST_DATA;
+  // The head goes first, without the body: the body (codes, verifiers, tokens, secrets) is written
+  // only once the connection's certificate passed our check.
   const DWORD bodySize = formBody ? static_cast<DWORD>(formBody->size()) : 0;
-  if (!WinHttpSendRequest(request.get(), headers, static_cast<DWORD>(-1L), body, bodySize, bodySize, 0) ||
+  if (!WinHttpSendRequest(request.get(), headers, static_cast<DWORD>(-1L), WINHTTP_NO_REQUEST_DATA, 0, bodySize, 0)) {
+    answer.problem = deadline.Passed() ? TransportProblem(ERROR_WINHTTP_TIMEOUT) : TransportProblem(GetLastError());
+    return answer;
+  }
+  const certificates::CertificateVerdict verdict = CheckConnection(request.get(), parts.host, deadline);
+  if (verdict != certificates::CertificateVerdict::kTrusted) {
+    answer.problem = VerdictProblem(verdict);
+    return answer;
+  }
+  DWORD written = 0;
+  if ((bodySize > 0 &&
+       (!WinHttpWriteData(request.get(), formBody->data(), bodySize, &written) || written != bodySize)) ||
       !WinHttpReceiveResponse(request.get(), nullptr)) {
     answer.problem = deadline.Passed() ? TransportProblem(ERROR_WINHTTP_TIMEOUT) : TransportProblem(GetLastError());
     return answer;

@@ -2,8 +2,9 @@
 // names, TLS 1.2 or later, no redirects followed (a token answer that moves is an error), the whole
 // call bounded by one deadline, and an answer body of at most kMaxAnswerBytes.
 //
-// The server's certificate is checked by WinHTTP's own validation (chain to a trusted root, validity,
-// name); the mail connections check theirs in the mail library.
+// The server's certificate is checked by WinHTTP's own validation and then by the same check as the
+// mail connections' (common/certificates: chain, validity, name, revocation) before the request's body
+// is written: codes, verifiers and tokens only ever go to a server that passed both.
 #pragma once
 #include <string>
 

@@ -13,8 +13,8 @@ namespace signin {
 namespace {
 
 struct Connection {
+  win::UniqueHandle event;  // before the socket, so that the socket (which signals it) closes first
   win::UniqueSocket socket;
-  win::UniqueHandle event;
   std::string head;
   ULONGLONG giveUpAt = 0;
   ~Connection() { WipeSecret(head); }

@@ -10,11 +10,6 @@
 
 namespace signin {
 
-SignInResult::~SignInResult() {
-  WipeSecret(refreshToken);
-  WipeSecret(accessToken);
-}
-
 SignInResult RunSignIn(const SignInAccount& account, HANDLE cancel, DWORD waitMilliseconds) {
   SignInResult result;
   ProviderEndpoints provider;

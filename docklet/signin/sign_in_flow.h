@@ -8,21 +8,9 @@
 #include <string>
 
 #include "sign_in_account.h"
+#include "sign_in_result.h"
 
 namespace signin {
-
-struct SignInResult {
-  enum class Outcome { kSignedIn, kRefused, kCancelled, kTimedOut, kFailed };
-  Outcome outcome = Outcome::kFailed;
-  std::string refreshToken;  // kSignedIn
-  std::string accessToken;   // kSignedIn: good for expiresIn seconds
-  long long expiresIn = 0;
-  std::string problem;  // otherwise: for the user
-  SignInResult() = default;
-  SignInResult(SignInResult&&) = default;
-  SignInResult& operator=(SignInResult&&) = default;
-  ~SignInResult();
-};
 
 SignInResult RunSignIn(const SignInAccount& account, HANDLE cancel, DWORD waitMilliseconds);
 

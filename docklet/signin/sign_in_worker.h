@@ -8,6 +8,7 @@
 
 #include <atomic>
 
+#include "deadline.h"
 #include "sign_in_account.h"
 #include "sign_in_flow.h"
 #include "win_resources.h"
@@ -18,9 +19,8 @@ class SignInWorker {
  public:
   // Starts the worker; it posts `message` (wParam: Serial(), lParam: the worker) to `window` once the
   // sign-in ended, unless abandoned first. Null when the thread can't be started.
-  static SignInWorker* Start(SignInAccount account, HWND window, UINT message, DWORD waitMilliseconds = kSignInWait);
-
-  static constexpr DWORD kSignInWait = 5 * 60 * 1000;
+  static SignInWorker* Start(SignInAccount account, HWND window, UINT message,
+                             DWORD waitMilliseconds = kSignInMilliseconds);
 
   // User-interface thread, after the posted message arrived.
   const SignInAccount& Account() const { return account_; }

@@ -13,6 +13,7 @@ token's user must be the login's), PLAIN and LOGIN to a password passdb for the 
 auth penalty is off: the sign-in tests fail logins on purpose.
 
 signin.env keys: provider_issuer, provider_host, provider_https_port, provider_http_port,
+provider_revoked_port (the same server behind a certificate the test CA revoked),
 provider_dir (where oauth_provider.py's per-client settings and requests.log live), oauth_host,
 oauth_imap_port, oauth_imaps_port, oauth_pop3_port, oauth_pop3s_port, oauth_log, oauth_mail_root,
 oauth_users (comma-free list, separated by spaces), oauth_tricky_user (a user name with "," and "="),
@@ -158,8 +159,8 @@ def start(root, servers_root):
     certs = os.path.join(root, "certs")
     os.makedirs(certs, exist_ok=True)
     # The CA of the mail test servers, which the Wine prefix trusts; it exists once servers.py ran.
-    ca_key, ca_cert = certificates._make_ca(os.path.join(os.path.abspath(servers_root), "certs"), "test-ca",
-                                            "Mail Test CA")
+    servers_certs = os.path.join(os.path.abspath(servers_root), "certs")
+    ca_key, ca_cert = certificates._make_ca(servers_certs, "test-ca", "Mail Test CA")
     # The address as a DNS name too: Wine's name check reads only the DNS names.
     cert, key = certificates._sign(certs, ca_key, ca_cert, "server", "localhost",
                                    "DNS:localhost,IP:127.0.0.1,DNS:127.0.0.1")
@@ -172,8 +173,11 @@ def start(root, servers_root):
     os.makedirs(provider_dir, exist_ok=True)
     info_path = os.path.join(provider_dir, "provider.json")
     with open(os.path.join(root, "provider.log"), "wb") as log:
+        # The certificate the mail servers' fault server lists as revoked in the CRL it serves.
+        revoked = [os.path.join(servers_certs, "revoked." + ext) for ext in ("crt", "key")]
+        extra = ["--revoked-cert", revoked[0], "--revoked-key", revoked[1]] if os.path.exists(revoked[0]) else []
         process = subprocess.Popen([sys.executable, os.path.join(HERE, "oauth_provider.py"), "serve", provider_dir,
-                                    "--cert", cert, "--key", key],
+                                    "--cert", cert, "--key", key] + extra,
                                    stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT,
                                    start_new_session=True)
     wait_for_file(info_path, process)
@@ -211,6 +215,7 @@ def start(root, servers_root):
         "provider_https_port": info["https_port"],
         "provider_http_port": info["http_port"],
         "provider_dir": provider_dir,
+        "provider_revoked_port": info.get("revoked_https_port", 0),
         "oauth_host": "127.0.0.1",
         "oauth_log": log_path,
         "oauth_mail_root": mail_root,

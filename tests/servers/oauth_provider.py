@@ -1,10 +1,14 @@
 #!/usr/bin/env python3
 """A small OAuth 2.0 authorization server on loopback, for the sign-in tests (standard library only).
 
-  oauth_provider.py serve DIR --cert CERT --key KEY    runs until stopped; writes DIR/provider.json
+  oauth_provider.py serve DIR --cert CERT --key KEY [--revoked-cert CERT --revoked-key KEY]
+                                                       runs until stopped; writes DIR/provider.json
                                                        ({"issuer", "https_port", "http_port",
-                                                       "introspection_user", "introspection_secret",
-                                                       "pid"}) once both listeners are up
+                                                       "revoked_https_port", "introspection_user",
+                                                       "introspection_secret", "pid"}) once every
+                                                       listener is up; with --revoked-cert, one more
+                                                       HTTPS listener serves the same with a
+                                                       certificate its CA revoked
   oauth_provider.py configure DIR CLIENT_ID JSON       sets how the server treats one client
   oauth_provider.py log DIR [CLIENT_ID]                prints the request log (of one client)
 
@@ -341,7 +345,7 @@ class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
         super().finish_request(request, client_address)
 
 
-def serve(folder, cert, key, host="127.0.0.1"):
+def serve(folder, cert, key, host="127.0.0.1", revoked=None):
     os.makedirs(os.path.join(folder, "clients"), exist_ok=True)
     provider = Provider(folder)
     handler = type("BoundHandler", (Handler,), {"provider": provider})
@@ -349,12 +353,20 @@ def serve(folder, cert, key, host="127.0.0.1"):
     https.tls_context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
     https.tls_context.load_cert_chain(cert, key)
     plain = Server((host, 0), handler)
+    servers = [https, plain]
+    if revoked:
+        revoked_https = Server((host, 0), handler)
+        revoked_https.tls_context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        revoked_https.tls_context.load_cert_chain(*revoked)
+        servers.append(revoked_https)
     provider.issuer = "https://%s:%d" % (host, https.server_address[1])
-    for server in (https, plain):
+    for server in servers:
         threading.Thread(target=server.serve_forever, daemon=True).start()
     info = {"issuer": provider.issuer, "https_port": https.server_address[1], "http_port": plain.server_address[1],
             "introspection_user": INTROSPECTION_USER, "introspection_secret": provider.introspection_secret,
             "pid": os.getpid()}
+    if revoked:
+        info["revoked_https_port"] = servers[2].server_address[1]
     path = os.path.join(folder, "provider.json")
     with open(path + ".tmp", "w") as f:
         json.dump(info, f)
@@ -387,6 +399,8 @@ def main():
     p.add_argument("folder")
     p.add_argument("--cert", required=True)
     p.add_argument("--key", required=True)
+    p.add_argument("--revoked-cert")
+    p.add_argument("--revoked-key")
     p = sub.add_parser("configure")
     p.add_argument("folder")
     p.add_argument("client_id")
@@ -396,7 +410,8 @@ def main():
     p.add_argument("client_id", nargs="?")
     args = parser.parse_args()
     if args.command == "serve":
-        serve(args.folder, args.cert, args.key)
+        revoked = (args.revoked_cert, args.revoked_key) if args.revoked_cert else None
+        serve(args.folder, args.cert, args.key, revoked=revoked)
     elif args.command == "configure":
         configure(args.folder, args.client_id, json.loads(args.settings))
     else:

@@ -248,3 +248,16 @@ TEST(HttpsClient, RefusesAServerTheSystemDoesNotTrust) {
   EXPECT_FALSE(answer.answered);
   EXPECT_EQ(answer.problem, "no secure connection to the provider (its certificate was not accepted)");
 }
+
+TEST(HttpsClient, ARevokedCertificateIsRefusedBeforeTheBodyIsSent) {
+  // The same server behind a certificate its CA revoked (the CRL comes from the mail test servers):
+  // WinHTTP's own validation lets it through, the shared check does not, and nothing of the body is
+  // written.
+  const std::string url = "https://127.0.0.1:" + Env().Get("provider_revoked_port") + "/token";
+  const signin::HttpsAnswer answer = signin::HttpsPostForm(
+      url, "grant_type=refresh_token&refresh_token=rt-never-sent&client_id=revoked-check", signin::Deadline(20000));
+  EXPECT_FALSE(answer.answered);
+  EXPECT_EQ(answer.problem, "the provider's certificate was revoked");
+  Sleep(300);  // the server logs what it got once the connection is gone
+  EXPECT_EQ(ReadWhole(Env().Path("provider_dir") + "/requests.log").find("rt-never-sent"), std::string::npos);
+}
