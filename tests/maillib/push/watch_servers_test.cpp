@@ -327,7 +327,9 @@ TEST_F(WatchAgainstServers, StartStopCyclesAndReconnectsLeaveNoSocketOrThread) {
   for (int cycle = 0; cycle < 100; ++cycle) {
     const int watch = Watch(Fault("imap-idle"));
     // Every other one stopped while still connecting.
-    if (cycle % 2) ASSERT_TRUE(WaitForState(watch, WatchState::kPushing)) << cycle;
+    if (cycle % 2) {
+      ASSERT_TRUE(WaitForState(watch, WatchState::kPushing)) << cycle;
+    }
     hub_.Stop(watch);
   }
   ASSERT_TRUE(WaitForThreadsToEnd(milliseconds(1000)));
