@@ -230,6 +230,24 @@ TEST_F(WatchAgainstServers, KeepalivesPostNothingAndANewMessageDoes) {
   hub_.Stop(watch);
 }
 
+TEST_F(WatchAgainstServers, BurstOfChangesPostsOnce) {
+  const int watch = Watch(Fault("imap-idle"));
+  ASSERT_TRUE(WaitForState(watch, WatchState::kPushing));
+  const std::size_t before = platform_.Posts().size();
+  std::vector<std::string> messages;
+  for (const char* subject : {"a", "b", "c", "d", "e"}) {
+    messages.push_back(test_servers::SimpleMessage("A <a@example.org>", subject, "x\r\n"));
+  }
+  // Files go and come twice within a tenth of a second: several EXPUNGEs and EXISTSes.
+  servers_.SetFaultMessages("imap-idle", messages);
+  std::this_thread::sleep_for(milliseconds(100));
+  servers_.SetFaultMessages("imap-idle", {messages[0], messages[1]});
+  ASSERT_TRUE(WaitForChange(watch, before));
+  std::this_thread::sleep_for(milliseconds(1000));
+  EXPECT_EQ(Changes(watch, before), 1);
+  hub_.Stop(watch);
+}
+
 TEST_F(WatchAgainstServers, ServerEndingIdleByItselfIsIdledAgain) {
   const std::size_t skip = Sessions("imap-idle-self-ending", 0).size();
   const int watch = Watch(Fault("imap-idle-self-ending"));
@@ -268,6 +286,27 @@ TEST_F(WatchAgainstServers, SilentConnectionIsFoundDeadWithinTheDoneDeadline) {
   hub_.Stop(watch);
   ASSERT_TRUE(WaitForThreadsToEnd(milliseconds(1000)));
   EXPECT_TRUE(Sessions("imap-idle-silent", skip).at(0).Saw("DONE ignored"));
+}
+
+TEST_F(WatchAgainstServers, RenewProvesAPushingConnectionAtOnce) {
+  const int watch = Watch(Fault("imap-idle-silent"));
+  ASSERT_TRUE(WaitForState(watch, WatchState::kPushing));
+  // DONE now rather than at the renewal (1.5 s); unanswered, it means dead after 1 s.
+  const auto renewed = Clock::now();
+  hub_.Renew(watch);
+  ASSERT_TRUE(WaitForState(watch, WatchState::kConnecting, milliseconds(3000)));
+  EXPECT_LT(Clock::now() - renewed, milliseconds(1400));
+  hub_.Stop(watch);
+}
+
+TEST_F(WatchAgainstServers, AtMostFourConnectWorkersHoweverManyWatchesWait) {
+  std::vector<int> watches;
+  for (int i = 0; i < 9; ++i) watches.push_back(Watch(Fault("stall-greeting")));
+  std::this_thread::sleep_for(milliseconds(500));
+  EXPECT_EQ(platform_.ThreadsStarted(), 1 + watch::kMostConnectWorkers);
+  for (int watch : watches) EXPECT_EQ(hub_.Status(watch, nullptr), WatchState::kConnecting);
+  for (int watch : watches) hub_.Stop(watch);
+  EXPECT_TRUE(WaitForThreadsToEnd(milliseconds(1000)));
 }
 
 TEST_F(WatchAgainstServers, RefusedLoginOnReconnectStopsTryingUntilRenewed) {
