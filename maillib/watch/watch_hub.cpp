@@ -496,6 +496,7 @@ int WatchHub::Watch(const pop3::Account& account, void* target, unsigned message
   if (pop3::CheckSettings(account) != Failure::kNone) return 0;
   Shared& s = *shared_;
   ScopedLock lock(s.lock);
+  if (s.watches.size() >= kMostWatches) return 0;
   if (!s.hubRunning) {
     std::unique_ptr<Poller> poller = s.platform.MakePoller();
     if (!poller) return 0;
