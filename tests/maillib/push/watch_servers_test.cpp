@@ -84,10 +84,9 @@ class WatchAgainstServers : public ::testing::Test {
   }
   int Changes(int watch, std::size_t skip = 0) const {
     const std::vector<WatchPost> posts = platform_.Posts();
-    return static_cast<int>(std::count_if(posts.begin() + static_cast<std::ptrdiff_t>(std::min(skip, posts.size())),
-                                          posts.end(), [&](const WatchPost& post) {
-                                            return post.watch == watch && post.what == watch::kPostChanged;
-                                          }));
+    return static_cast<int>(
+        std::count_if(posts.begin() + static_cast<std::ptrdiff_t>(std::min(skip, posts.size())), posts.end(),
+                      [&](const WatchPost& post) { return post.watch == watch && post.what == watch::kPostChanged; }));
   }
   std::vector<FaultSession> Sessions(const std::string& scenario, std::size_t skip) const {
     auto all = maillib_test::ParseFaultLog(servers_.FaultLog(scenario));
@@ -107,7 +106,9 @@ class WatchAgainstServers : public ::testing::Test {
     return true;
   }
   // The Dovecot without TLS, whose IMAP the watches use here.
-  std::size_t DovecotLogSize() const { return test_servers::Servers::ReadFile(servers_.Path("dovecot_apop_log")).size(); }
+  std::size_t DovecotLogSize() const {
+    return test_servers::Servers::ReadFile(servers_.Path("dovecot_apop_log")).size();
+  }
   int DovecotLogins(const std::string& user, std::size_t from) const {
     const std::string log = test_servers::Servers::ReadFile(servers_.Path("dovecot_apop_log")).substr(from);
     const std::string login = "imap-login: Info: Login: user=<" + user + ">";
@@ -185,8 +186,9 @@ TEST_F(WatchAgainstServers, ServersWithoutIdleLeaveTheWatchNotAvailable) {
     const char* scenario;
     const char* reason;
   };
-  for (const Case& c : {Case{"imap-idle-missing", "server has no IDLE"}, Case{"imap-idle-refused", "server refused IDLE"},
-                        Case{"imap-idle-bad", "server refused IDLE"}}) {
+  for (const Case& c :
+       {Case{"imap-idle-missing", "server has no IDLE"}, Case{"imap-idle-refused", "server refused IDLE"},
+        Case{"imap-idle-bad", "server refused IDLE"}}) {
     SCOPED_TRACE(c.scenario);
     const std::size_t skip = Sessions(c.scenario, 0).size();
     const int watch = Watch(Fault(c.scenario));
