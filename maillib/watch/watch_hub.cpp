@@ -80,6 +80,7 @@ struct WatchHub::Shared {
   std::vector<Handoff> handoffs GUARDED_BY(lock);
   int nextWatch GUARDED_BY(lock) = 1;
   int workers GUARDED_BY(lock) = 0;
+  int connecting GUARDED_BY(lock) = 0;  // workers busy with a watch; the others take the queue
   bool hubRunning GUARDED_BY(lock) = false;
   Poller* poller GUARDED_BY(lock) = nullptr;  // the running hub's, for Wake
 
@@ -162,6 +163,7 @@ void RunWorker(const std::shared_ptr<Shared>& shared) {
         auto found = shared->watches.find(next);
         if (found == shared->watches.end() || found->second.phase != WatchEntry::Phase::kQueued) continue;
         found->second.phase = WatchEntry::Phase::kConnecting;
+        ++shared->connecting;
         watch = next;
         account = found->second.account;
         abort = found->second.abort;
@@ -181,6 +183,7 @@ void RunWorker(const std::shared_ptr<Shared>& shared) {
       handoff = Handoff{watch, Failure::kInternal, false, {}, nullptr};
     }
     ScopedLock lock(shared->lock);
+    --shared->connecting;
     shared->handoffs.push_back(std::move(handoff));
     shared->WakeHub();
   }
@@ -229,7 +232,9 @@ class HubThread {
 };
 
 void HubThread::StartConnects(Shared& s, Clock::time_point now, std::vector<Post>& posts) {
-  while (!s.queue.empty() && s.workers < kMostConnectWorkers && static_cast<std::size_t>(s.workers) < s.queue.size()) {
+  // Workers stuck on a slow server don't hold up the queue while there is room for more.
+  while (!s.queue.empty() && s.workers < kMostConnectWorkers &&
+         static_cast<std::size_t>(s.workers - s.connecting) < s.queue.size()) {
     bool started = false;
     try {
       started = s.platform.StartThread([shared = shared_] { RunWorker(shared); });

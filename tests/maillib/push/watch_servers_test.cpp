@@ -301,6 +301,18 @@ TEST_F(WatchAgainstServers, RenewProvesAPushingConnectionAtOnce) {
   hub_.Stop(watch);
 }
 
+TEST_F(WatchAgainstServers, ConnectsStuckOnASlowServerDontHoldUpAnother) {
+  std::vector<int> stuck;
+  for (int i = 0; i < watch::kMostConnectWorkers - 1; ++i) stuck.push_back(Watch(Fault("stall-greeting")));
+  std::this_thread::sleep_for(milliseconds(300));
+  // A worker of its own, not the wait for one of the stuck (10 s, the connect budget here).
+  const int watch = Watch(Fault("imap-idle"));
+  EXPECT_TRUE(WaitForState(watch, WatchState::kPushing, milliseconds(3000))) << Reason(watch);
+  for (int s : stuck) hub_.Stop(s);
+  hub_.Stop(watch);
+  EXPECT_TRUE(WaitForThreadsToEnd(milliseconds(1000)));
+}
+
 TEST_F(WatchAgainstServers, AtMostFourConnectWorkersHoweverManyWatchesWait) {
   std::vector<int> watches;
   for (int i = 0; i < 9; ++i) watches.push_back(Watch(Fault("stall-greeting")));
