@@ -166,6 +166,16 @@ TEST_F(WatchFunc, DovecotDeliveryIsPostedToTheWindowAndStopEndsTheThreads) {
   }
 }
 
+TEST_F(WatchFunc, WhatTlsHoldsBeyondTheFirstRecordIsReadAtOnce) {
+  // "+" and "* 4 EXISTS" come in two TLS records of one segment, and nothing after them.
+  const int watch = Watch(servers_.FaultHost("imap-idle-tls-records"), servers_.Get("fault_user"),
+                          servers_.Get("fault_password"), 993);
+  ASSERT_GT(watch, 0);
+  EXPECT_TRUE(window_.WaitForPost(watch, mail_library_api::kWatchChanged, 0, milliseconds(5000)));
+  EXPECT_EQ(Status(watch), mail_library_api::kWatchPushing);
+  stopWatch_(watch);
+}
+
 TEST_F(WatchFunc, WhatCannotBeWatchedGetsNoNumber) {
   const std::string host = servers_.Get("dovecot_host");
   EXPECT_EQ(Watch(host, "idle3", "x", 110), 0) << "POP3 by its port";
