@@ -272,6 +272,7 @@ bool HubThread::Turn(Shared& s, Clock::time_point now, std::vector<Post>& posts,
     WatchEntry& entry = found->second;
     if (handoff.connection) {
       entry.phase = WatchEntry::Phase::kLive;
+      live_.erase(handoff.watch);  // never there: a watch connects only while it has no connection
       auto placed = live_.emplace(handoff.watch, Live(std::move(handoff.connection), s.timing.idle)).first;
       placed->second.target = entry.target;
       placed->second.message = entry.message;
