@@ -203,7 +203,8 @@ TEST_F(WatchFunc, WhatCannotBeWatchedGetsNoNumber) {
   EXPECT_EQ(Watch("pop3://" + host, "idle3", "x", 1143), 0) << "POP3 by its scheme";
   EXPECT_EQ(Watch("imapx://" + host, "idle3", "x", 143), 0) << "no such protocol";
   EXPECT_EQ(Watch("", "idle3", "x", 143), 0) << "no host";
-  EXPECT_EQ(Watch(host, "idle3", "x", 70000), 0) << "no such port";
+  EXPECT_EQ(Watch("imap://" + host, "idle3", "x", 70000), 0) << "no such port";
+  EXPECT_EQ(Watch("imap://" + host, "idle3\r\nA1 LOGOUT", "x", 143), 0) << "a line break in the user name";
   EXPECT_EQ(watchMail_(nullptr, "idle3", "x", 143, window_.Handle(), kWatchMessage), 0);
   std::string reason = "stale";
   EXPECT_EQ(Status(12345, &reason), mail_library_api::kWatchUnknown);
