@@ -8,7 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -194,6 +197,31 @@ TEST_F(WatchFunc, WhatTlsHoldsBeyondTheFirstRecordIsReadAtOnce) {
   ASSERT_GT(watch, 0);
   EXPECT_TRUE(window_.WaitForPost(watch, mail_library_api::kWatchChanged, 0, milliseconds(5000)));
   EXPECT_EQ(Status(watch), mail_library_api::kWatchPushing);
+  stopWatch_(watch);
+}
+
+// The kernel's view of the watch's connection (Linux's table of TCP sockets, read through drive Z:):
+// its keepalive timer runs, set to a minute, not the system's two hours.
+TEST_F(WatchFunc, WatchedSocketsProbeTheLineWhileItIsQuiet) {
+  const int watch = WatchFault("imap-idle");
+  ASSERT_TRUE(WaitForStatus(watch, mail_library_api::kWatchPushing));
+  char port[8];
+  std::snprintf(port, sizeof port, ":%04X", servers_.FaultPort("imap-idle"));
+  std::ifstream table("Z:\\proc\\net\\tcp");
+  std::string line;
+  int keepalives = 0;
+  while (std::getline(table, line)) {
+    std::istringstream fields(line);
+    std::string slot, local, remote, state, queues, timer;
+    fields >> slot >> local >> remote >> state >> queues >> timer;
+    // Our end: the server's port on the far side, established.
+    if (remote.size() < 5 || remote.compare(remote.size() - 5, 5, port) != 0 || state != "01") continue;
+    if (timer.rfind("02:", 0) != 0) continue;                              // 02: the keepalive timer
+    const unsigned long ticks = std::stoul(timer.substr(3), nullptr, 16);  // 1/100 s
+    EXPECT_LE(ticks, 6000u) << line;
+    ++keepalives;
+  }
+  EXPECT_EQ(keepalives, 1);
   stopWatch_(watch);
 }
 
