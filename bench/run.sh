@@ -10,3 +10,6 @@ wine "$build/bench/render/render_bench.exe" </dev/null
 echo
 echo "== mail library (bench/maillib)"
 bash "$here/maillib/run.sh" "$build" "$@"
+echo
+echo "== idle watches (bench/push)"
+bash "$here/push/watch_idle_run.sh" "$build"
