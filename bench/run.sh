@@ -10,3 +10,4 @@ wine "$build/bench/render/render_bench.exe" </dev/null
 echo
 echo "== mail library (bench/maillib)"
 bash "$here/maillib/run.sh" "$build" "$@"
+echo; echo "== push: delivery to label (bench/push)"; bash "$here/push/delivery.sh" "$build"
