@@ -13,6 +13,7 @@ bool AddressChangeWatch::Start(HWND window, UINT message) {
   if (!window) return false;
   window_ = window;
   message_ = message;
+  stopping_ = false;
   // Auto-reset: the pool's wait takes each signal once and stays registered for the next.
   event_.reset(CreateEventA(nullptr, FALSE, FALSE, nullptr));
   if (!event_ || !Request()) {
@@ -34,7 +35,9 @@ void AddressChangeWatch::Rearm() {
 }
 
 void AddressChangeWatch::Stop() {
-  wait_.reset();  // waits out a callback that runs
+  stopping_ = true;
+  wait_.reset();  // waits out a callback that runs (on Windows)
+  while (callbacksInside_ != 0) Sleep(0);
   // The system may still write to the request while the cancellation completes, which it signals.
   // (Wine's CancelIPChangeNotify cancels nothing and says so; its requests never complete.)
   if (requested_ && CancelIPChangeNotify(&overlapped_)) WaitForSingleObject(event_.get(), kCancelWaitMs);
@@ -52,6 +55,8 @@ bool AddressChangeWatch::Request() {
 }
 
 void CALLBACK AddressChangeWatch::OnSignal(void* context, BOOLEAN) {
-  const auto* watch = static_cast<const AddressChangeWatch*>(context);
-  PostMessageA(watch->window_, watch->message_, 0, 0);
+  auto* watch = static_cast<AddressChangeWatch*>(context);
+  ++watch->callbacksInside_;
+  if (!watch->stopping_) PostMessageA(watch->window_, watch->message_, 0, 0);
+  --watch->callbacksInside_;
 }

@@ -5,6 +5,8 @@
 #pragma once
 #include <windows.h>
 
+#include <atomic>
+
 #include "win_resources.h"
 
 class AddressChangeWatch {
@@ -32,6 +34,10 @@ class AddressChangeWatch {
 
   HWND window_ = nullptr;
   UINT message_ = 0;
+  // Wine's UnregisterWaitEx(INVALID_HANDLE_VALUE) may return while a callback still runs: Stop also
+  // waits until no callback is inside, and a callback that comes in after Stop began posts nothing.
+  std::atomic<bool> stopping_{false};
+  std::atomic<int> callbacksInside_{0};
   win::UniqueHandle event_;
   win::UniqueThreadPoolWait wait_;
   OVERLAPPED overlapped_{};

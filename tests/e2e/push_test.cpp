@@ -288,6 +288,29 @@ TEST_F(Push, ACheckOfOneAccountKeepsTheOthersFailure) {
   EXPECT_TRUE(WaitForLabel(slot, "2 new e-mails")) << "Home's success ends its failure";
 }
 
+TEST_F(Push, WithALibraryWithoutWatchesTheMinuteCheckIsAllThereIs) {
+  // A copy of postwren.dll beside a postwren.func that has CheckMail, GetMail and DeleteMail only.
+  const std::string folder = test_paths::FromLinux(LEGACY_DOCKLET_FOLDER) + "\\";
+  ASSERT_TRUE(CopyFileA((test_paths::DockletFolder() + "postwren.dll").c_str(),
+                        (folder + "postwren-unwatched.dll").c_str(), FALSE));
+  const dockhost::DockletModule* legacy = dock_->LoadModule(folder + "postwren-unwatched.dll");
+  ASSERT_NE(legacy, nullptr);
+  WriteSettingsSection(settings_, "Docklet", {{"AccountsCount", "1"}, {"Animation", "0"}});
+  WriteSettingsSection(settings_, "Docklet", ImapAccount(1, "Work"));
+  auto* slot = dock_->AddDocklet(*legacy, settings_.c_str(), "Docklet");
+  ASSERT_TRUE(WaitForLabels(slot, 2));
+  KillTimer(slot->Window(), kCheckTimerId);
+  EXPECT_FALSE(InstanceOf(slot).mailLibrary.CanWatch());
+  EXPECT_EQ(InstanceOf(slot).watches, nullptr);
+
+  Deliver("One");
+  dock_->PumpFor(3000);
+  EXPECT_EQ(Labels(slot).back(), "no new e-mails") << "something but the minute check changed the label";
+  Tick(slot, kCheckTimerId);
+  EXPECT_TRUE(WaitForLabel(slot, "1 new e-mails"));
+  dock_->RemoveDocklet(slot);
+}
+
 // The dock removes the docklet while it watches and unloads its module: quickly, and everything the
 // watches held goes with them.
 TEST_F(Push, DestroyAndUnloadWhileWatchingLeaveNothingBehind) {
