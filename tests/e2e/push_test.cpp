@@ -3,6 +3,8 @@
 // changes the label afterwards came through a watch, a resume or an address change.
 #include <winsock2.h>
 
+#include <tlhelp32.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -93,6 +95,35 @@ class Push : public DockFixture {
     return dock_->Recorder().EventsOf(dockhost::HostCall::kAttention, slot->Window()).size();
   }
 
+  // Threads of this process that began in a module of the docklet folder (the docklet's workers, the
+  // mail library's watch threads).
+  static int ThreadsStartedInDockletFolder() {
+    using QueryFn = LONG(WINAPI*)(HANDLE, int, void*, ULONG, ULONG*);
+    const auto query =
+        reinterpret_cast<QueryFn>(GetProcAddress(GetModuleHandleA("ntdll.dll"), "NtQueryInformationThread"));
+    constexpr int kThreadStartAddress = 9;  // ThreadQuerySetWin32StartAddress
+    const std::string folder = test_paths::DockletFolder();
+    int count = 0;
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+    THREADENTRY32 entry{};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry)) {
+      if (entry.th32OwnerProcessID != GetCurrentProcessId()) continue;
+      HANDLE thread = OpenThread(THREAD_QUERY_INFORMATION, FALSE, entry.th32ThreadID);
+      void* start = nullptr;
+      HMODULE module = nullptr;
+      char path[MAX_PATH] = {};
+      if (thread && query && query(thread, kThreadStartAddress, &start, sizeof start, nullptr) == 0 &&
+          GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                             static_cast<LPCSTR>(start), &module) &&
+          GetModuleFileNameA(module, path, MAX_PATH) && _strnicmp(path, folder.c_str(), folder.size()) == 0)
+        ++count;
+      if (thread) CloseHandle(thread);
+    }
+    CloseHandle(snapshot);
+    return count;
+  }
+
   test_servers::Servers servers_;
   std::string settings_;
 };
@@ -177,6 +208,8 @@ TEST_F(Push, ResumeReconnectsAWatchThatWaitsToReconnect) {
   SendMessageA(InstanceOf(slot).powerWindow.get(), WM_POWERBROADCAST, PBT_APMRESUMESUSPEND, 0);
   EXPECT_TRUE(dock_->PumpUntil([&] { return StatusOf(slot, watch) == mail_library_api::kWatchPushing; }, 3000))
       << "the watch waited for its backoff instead of reconnecting at once";
+  dock_->RemoveDocklet(slot);  // its connection ends before the proxy does
+  dock_->PumpFor(1000);
 }
 
 TEST_F(Push, ABurstOfAddressChangesChecksEveryAccountOnce) {
@@ -335,10 +368,14 @@ TEST_F(Push, DestroyAndUnloadWhileWatchingLeaveNothingBehind) {
     EXPECT_EQ(status(second, nullptr, 0), mail_library_api::kWatchUnknown);
   };
   cycle(false);  // the first loads create what stays for the process
-  dock_->PumpFor(1500);
+  dock_->PumpFor(1000);
   const int threads = process_census::Threads(), handles = process_census::Handles();
   for (int round = 0; round < 3; ++round) cycle(true);
-  EXPECT_TRUE(dock_->PumpUntil([&] { return process_census::Threads() <= threads; }, 3000))
+  // The docklet's and the library's own threads end within a second; the system's thread pool keeps
+  // its idle threads a few seconds longer (about 5 under Wine).
+  EXPECT_TRUE(dock_->PumpUntil([&] { return ThreadsStartedInDockletFolder() == 0; }, 1500))
+      << ThreadsStartedInDockletFolder() << " threads of the docklet's modules outlived them";
+  EXPECT_TRUE(dock_->PumpUntil([&] { return process_census::Threads() <= threads; }, 10000))
       << "threads: " << process_census::Threads() << " (were " << threads << ")";
   EXPECT_LE(process_census::Handles(), handles + 2) << "handles grew over create, watch, destroy and unload";
 }
