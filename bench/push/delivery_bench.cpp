@@ -56,8 +56,9 @@ std::string Expected(int count) { return std::to_string(count) + " new e-mails";
 
 int main(int argc, char** argv) {
   if (argc != 10) {
-    std::fprintf(stderr, "usage: delivery_bench <postwren.dll> push|minute <host> <port> <user> <password> "
-                         "<Maildir> <deliveries> <seed>\n");
+    std::fprintf(stderr,
+                 "usage: delivery_bench <postwren.dll> push|minute <host> <port> <user> <password> "
+                 "<Maildir> <deliveries> <seed>\n");
     return 2;
   }
   const bool push = std::string(argv[2]) == "push";
@@ -86,8 +87,8 @@ int main(int argc, char** argv) {
   }
   int count = instance.accounts[0].messageCount;
   auto watchStatus = [&] {
-    const int watch = instance.watches && !instance.watches->Entries().empty() ? instance.watches->Entries()[0].watch
-                                                                               : 0;
+    const int watch =
+        instance.watches && !instance.watches->Entries().empty() ? instance.watches->Entries()[0].watch : 0;
     return instance.mailLibrary.watchStatus ? instance.mailLibrary.watchStatus(watch, nullptr, 0)
                                             : mail_library_api::kWatchUnknown;
   };

@@ -39,7 +39,7 @@ WatchPlan PlanWatches(const std::vector<WatchEntry>& entries, const std::vector<
 StateReaction ReactToState(const WatchEntry& entry, WatchState now) {
   if (now == entry.lastState) return StateReaction::kNothing;
   return now == WatchState::kPushing || now == WatchState::kLoginRefused ? StateReaction::kCheckAccount
-                                                                          : StateReaction::kNothing;
+                                                                         : StateReaction::kNothing;
 }
 
 WatchSet::~WatchSet() { StopAll(); }

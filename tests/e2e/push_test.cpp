@@ -51,7 +51,8 @@ class Push : public DockFixture {
 
   // A docklet with these accounts once its first check has ended, its minute check switched off.
   dockhost::DockletSlot* AddWith(const std::vector<SettingsValues>& accounts) {
-    SettingsValues values = {{"AccountsCount", std::to_string(accounts.size())}, {"Animation", "0"}, {"Attention", "1"}};
+    SettingsValues values = {
+        {"AccountsCount", std::to_string(accounts.size())}, {"Animation", "0"}, {"Attention", "1"}};
     for (const SettingsValues& account : accounts) values.insert(values.end(), account.begin(), account.end());
     WriteSettingsSection(settings_, "Docklet", values);
     dockhost::DockletSlot* slot = AddDocklet(settings_.c_str(), "Docklet");
@@ -88,8 +89,8 @@ class Push : public DockFixture {
   }
   size_t Count(dockhost::DockletSlot* slot, const std::string& label, size_t from) const {
     const std::vector<std::string> all = Labels(slot);
-    return static_cast<size_t>(std::count(all.begin() + static_cast<std::ptrdiff_t>(std::min(from, all.size())),
-                                          all.end(), label));
+    return static_cast<size_t>(
+        std::count(all.begin() + static_cast<std::ptrdiff_t>(std::min(from, all.size())), all.end(), label));
   }
   size_t Attentions(dockhost::DockletSlot* slot) const {
     return dock_->Recorder().EventsOf(dockhost::HostCall::kAttention, slot->Window()).size();
@@ -287,7 +288,8 @@ TEST_F(Push, ACheckByHandRetriesARefusedLogin) {
   ASSERT_TRUE(dock_->PumpUntil([&] { return StatusOf(slot, watch) == mail_library_api::kWatchLoginRefused; }, 20000));
   ASSERT_TRUE(WaitIdle(slot));
   dock_->PumpFor(2000);
-  EXPECT_EQ(StatusOf(slot, watch), mail_library_api::kWatchLoginRefused) << "a refused login is not tried again by itself";
+  EXPECT_EQ(StatusOf(slot, watch), mail_library_api::kWatchLoginRefused)
+      << "a refused login is not tried again by itself";
 
   DriverThread driver([] {
     dialog_driver::MenuDriver menu;
@@ -306,8 +308,8 @@ TEST_F(Push, ACheckByHandRetriesARefusedLogin) {
 
 TEST_F(Push, ACheckOfOneAccountKeepsTheOthersFailure) {
   SwitchableProxy proxy(servers_.Port("dovecot_port"));
-  SettingsValues home = AccountKeys(2, "Home", servers_.Get("dovecot_host"), proxy.Port(), kUser,
-                                    servers_.Get("scratch_password"));
+  SettingsValues home =
+      AccountKeys(2, "Home", servers_.Get("dovecot_host"), proxy.Port(), kUser, servers_.Get("scratch_password"));
   proxy.SetUp(false);
   auto* slot = AddWith({ImapAccount(1, "Work"), home});
   EXPECT_EQ(Labels(slot).back(), "no new e-mails (failed: Home)");

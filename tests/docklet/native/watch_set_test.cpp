@@ -122,7 +122,7 @@ TEST(WatchSet, RenewsEveryWatchOrOnlyTheRefusedOnes) {
 TEST(WatchSet, AStateChangeChecksTheAccountWhenTheWatchBeginsPushingOrIsRefused) {
   struct Case {
     const char* name;
-    std::vector<WatchState> states;      // what the library says at each status message
+    std::vector<WatchState> states;  // what the library says at each status message
     std::vector<StateReaction> reactions;
   };
   using S = WatchState;

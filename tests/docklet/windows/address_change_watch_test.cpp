@@ -74,7 +74,10 @@ TEST_F(AddressChanges, WithoutAWindowNothingStarts) {
 }
 
 TEST_F(AddressChanges, StartAndStopLeaveNoHandlesBehind) {
-  { AddressChangeWatch warmUp; warmUp.Start(window_, kNotice); }
+  {
+    AddressChangeWatch warmUp;
+    warmUp.Start(window_, kNotice);
+  }
   const int handles = process_census::Handles();
   for (int round = 0; round < 100; ++round) {
     AddressChangeWatch watch;
