@@ -33,7 +33,7 @@ def run(args, env, mode, host, port, deliveries, seed):
                "Z:" + os.path.join(args.build, "docklet-folder", "postwren.dll"), mode, host, str(port), USER,
                env["scratch_password"], "Z:" + maildir.replace("/", "\\"), str(deliveries), str(seed)]
     out = subprocess.run(command, check=True, stdout=subprocess.PIPE, stdin=subprocess.DEVNULL, text=True).stdout
-    seen, missed, watch = [], 0, None
+    seen, asked, missed, watch = [], [], 0, None
     for line in out.splitlines():
         parts = line.split()
         if parts[:1] == ["delivery"]:
@@ -41,9 +41,10 @@ def run(args, env, mode, host, port, deliveries, seed):
                 missed += 1
             else:
                 seen.append(float(parts[2]))
+                asked.append(float(parts[3]))
         elif parts[:1] == ["watch"]:
             watch = int(parts[1])
-    return seen, missed, watch
+    return seen, asked, missed, watch
 
 
 def report(name, seen, missed):
@@ -68,8 +69,9 @@ def main():
     print("Delivery to label through a loopback proxy adding %.0f ms RTT, ms" % args.rtt)
     print("%-28s %10s %10s %10s %9s" % ("", "median", "95th", "max", "seen"))
     imap = DelayProxy("127.0.0.1", int(env["dovecot_imap_port"]), args.rtt)
-    seen, missed, watch = run(args, env, "push", "imap://127.0.0.1", imap.port, args.deliveries, args.seed)
+    seen, asked, missed, watch = run(args, env, "push", "imap://127.0.0.1", imap.port, args.deliveries, args.seed)
     report("push (IMAP IDLE, STARTTLS)", seen, missed)
+    report("  of it, until the check", asked, 0)
     if watch != 1:
         print("  the watch ended with status %s (1: pushing)" % watch)
     # Without push a delivery waits for the next check: uniform over the check interval, plus the check.
@@ -77,14 +79,16 @@ def main():
                                               950 * CHECK_INTERVAL_S, 1000 * CHECK_INTERVAL_S, "-"))
     if args.minute_samples:
         pop3 = DelayProxy("127.0.0.1", int(env["dovecot_port"]), args.rtt)
-        seen, missed, _ = run(args, env, "minute", "127.0.0.1", pop3.port, args.minute_samples, args.seed + 1)
+        seen, _, missed, _ = run(args, env, "minute", "127.0.0.1", pop3.port, args.minute_samples, args.seed + 1)
         report("minute check (measured)", seen, missed)
     print("push: an IMAP account watched with IDLE, the minute check switched off once the watch pushed;\n"
           "each message written into the Maildir (tmp/, then new/) at random 0.5-3 s after the last one was\n"
           "seen, timed from the rename to the stand-in dock's label showing the new count. Dovecot gathers\n"
           "changes for about 0.5 s before it tells IDLE sessions. minute check: the same for an account no\n"
-          "watch serves (POP3 with STLS): a delivery waits for the next check, uniform over %.0f s, plus the\n"
-          "check itself; the computed row leaves the check's own time out." % CHECK_INTERVAL_S)
+          "watch serves (POP3 with STLS), each delivered 0-60 s (random) after the last was seen: it waits\n"
+          "for the next check, uniform over %.0f s, plus the check itself; the computed row leaves the check's own time out. \"of it, until the check\": from the\n"
+          "delivery to the start of the docklet's check (Dovecot, the watch's debounce, the post); the rest is\n"
+          "the check on its own connection (connect, STARTTLS, login, EXAMINE and SEARCH, FETCH)." % CHECK_INTERVAL_S)
 
 
 if __name__ == "__main__":

@@ -4,8 +4,10 @@
 //   delivery_bench <postwren.dll> push|minute <host> <port> <user> <password> <Maildir> <deliveries> <seed>
 // push: an IMAP account, the minute check switched off once the watch pushes: the label can only
 // change through the watch. minute: the same deliveries seen by the minute check alone (a POP3
-// account, which is never watched). Prints "delivery <i> <ms>" per delivery ("delivery <i> missed"
-// when the label did not change within 90 s) and "watch <status>" for the watch it ended with.
+// account, which is never watched). Prints "delivery <i> <ms> <check ms>" per delivery (the time to
+// the label, and to the start of the check that read the new count: what Dovecot, the watch and the
+// minute timer took before the docklet asked), "delivery <i> missed" when the label did not change
+// within 90 s, and "watch <status>" for the watch it ended with.
 #include <windows.h>
 
 #include <cstdio>
@@ -65,7 +67,9 @@ int main(int argc, char** argv) {
   const std::string maildir = argv[7];
   const int deliveries = std::atoi(argv[8]);
   std::mt19937 random(static_cast<unsigned>(std::atoi(argv[9])));
-  std::uniform_int_distribution<int> pause(500, 3000);  // between one delivery seen and the next
+  // Push: 0.5 to 3 s between one delivery seen and the next. The minute check: any moment of the
+  // minute between two checks, as mail comes.
+  std::uniform_int_distribution<int> pause(push ? 500 : 0, push ? 3000 : 60000);
 
   char temp[MAX_PATH];
   GetTempPathA(MAX_PATH, temp);
@@ -105,8 +109,16 @@ int main(int argc, char** argv) {
     dock.PumpFor(static_cast<DWORD>(pause(random)));
     const double delivered = Deliver(maildir, i);
     ++count;
-    if (dock.PumpUntil([&] { return labels().back() == Expected(count); }, kMissedAfterMs))
-      std::printf("delivery %d %.1f\n", i, NowMilliseconds() - delivered);
+    double checkStarted = 0;  // when the docklet started the check the delivery caused
+    const bool seen = dock.PumpUntil(
+        [&] {
+          if (!checkStarted && instance.worker) checkStarted = NowMilliseconds();
+          return labels().back() == Expected(count);
+        },
+        kMissedAfterMs);
+    const double now = NowMilliseconds();
+    if (seen)
+      std::printf("delivery %d %.1f %.1f\n", i, now - delivered, checkStarted ? checkStarted - delivered : 0.0);
     else
       std::printf("delivery %d missed\n", i);
     std::fflush(stdout);
