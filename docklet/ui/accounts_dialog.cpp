@@ -1,8 +1,14 @@
 #include "accounts_dialog.h"
 
-#include "resource_ids.h"
+#include <algorithm>
+#include <cstring>
+
+#include "check_cycle.h"
 #include "dialog_instance.h"
 #include "instance.h"
+#include "message_lines.h"
+#include "previewer_refresh.h"
+#include "resource_ids.h"
 
 namespace {
 
@@ -32,13 +38,36 @@ void AddAccount(HWND dialog, DockletInstance& instance) {
   MailAccount& account = instance.AddAccount();
   CopyText(account.name, kNewAccountName);
   SendDlgItemMessageA(dialog, IDC_ACCOUNT_LIST, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(account.name));
+  FollowAccountList(instance);
+}
+
+// The account's server or login: what its stored lines and identities belong to.
+struct Mailbox {
+  std::string host;
+  std::string username;
+  int32_t port;
+  bool operator==(const Mailbox&) const = default;
+};
+
+Mailbox MailboxOf(const MailAccount& account) {
+  return {std::string(account.host, strnlen(account.host, sizeof account.host)),
+          std::string(account.username, strnlen(account.username, sizeof account.username)), account.port};
+}
+
+void ForgetFailure(DockletInstance& instance, uint32_t accountId) {
+  std::vector<uint32_t>& failed = instance.failedAccountIds;
+  failed.erase(std::remove(failed.begin(), failed.end(), accountId), failed.end());
 }
 
 // Reads the fields into the selected account and replaces its list entry, which leaves nothing selected.
+// An account given another server or login loses what its last check stored: those lines, and the
+// identities Get and Delete would send to the new mailbox, were the old one's. The icon and the label
+// show the total without them at once.
 void SaveSelectedAccount(HWND dialog, DockletInstance& instance) {
   const int index = SelectedAccount(dialog, instance);
   if (index < 0) return;
   MailAccount& account = instance.accounts[static_cast<size_t>(index)];
+  const Mailbox before = MailboxOf(account);
   GetDlgItemTextA(dialog, IDC_ACCOUNT_NAME, account.name, sizeof account.name);
   GetDlgItemTextA(dialog, IDC_ACCOUNT_HOST, account.host, sizeof account.host);
   GetDlgItemTextA(dialog, IDC_ACCOUNT_USERNAME, account.username, sizeof account.username);
@@ -47,14 +76,24 @@ void SaveSelectedAccount(HWND dialog, DockletInstance& instance) {
   SendDlgItemMessageA(dialog, IDC_ACCOUNT_LIST, LB_DELETESTRING, static_cast<WPARAM>(index), 0);
   SendDlgItemMessageA(dialog, IDC_ACCOUNT_LIST, LB_INSERTSTRING, static_cast<WPARAM>(index),
                       reinterpret_cast<LPARAM>(account.name));
+  const bool otherMailbox = !(MailboxOf(account) == before);
+  if (otherMailbox) {
+    ForgetStoredLines(account);
+    ForgetFailure(instance, account.accountId);
+  }
+  FollowAccountList(instance);
+  if (otherMailbox) ShowChangedTotal(instance);
 }
 
-// Removes the selected account; the fields keep showing it.
+// Removes the selected account; the fields keep showing it. The total loses its messages at once.
 void DeleteSelectedAccount(HWND dialog, DockletInstance& instance) {
   const int index = SelectedAccount(dialog, instance);
   if (index < 0) return;
+  ForgetFailure(instance, instance.accounts[static_cast<size_t>(index)].accountId);
   instance.accounts.erase(instance.accounts.begin() + index);
   SendDlgItemMessageA(dialog, IDC_ACCOUNT_LIST, LB_DELETESTRING, static_cast<WPARAM>(index), 0);
+  FollowAccountList(instance);
+  ShowChangedTotal(instance);
 }
 
 INT_PTR OnCommand(HWND dialog, DockletInstance& instance, WORD id, WORD notification) {
