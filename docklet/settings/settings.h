@@ -36,6 +36,9 @@ struct MailAccount {
   // The password's protected form as the settings file held it for this account (empty when it held
   // none or another form), written back when the password can't be protected at the next save.
   std::string storedPassword;
+  // The last check of this account failed: the label names it until a check of it succeeds (or its
+  // server or login changes), also while checks of other accounts come and go. Never stored.
+  bool lastCheckFailed = false;
   bool operator==(const MailAccount&) const = default;
 };
 
