@@ -10,4 +10,7 @@ wine "$build/bench/render/render_bench.exe" </dev/null
 echo
 echo "== mail library (bench/maillib)"
 bash "$here/maillib/run.sh" "$build" "$@"
+echo
+echo "== idle watches (bench/push)"
+bash "$here/push/watch_idle_run.sh" "$build"
 echo; echo "== push: delivery to label (bench/push)"; bash "$here/push/delivery.sh" "$build"

@@ -9,9 +9,11 @@
 #include "guarded.h"
 #include "mail_library_api.h"
 #include "protocol_choice.h"
+#include "select_poller.h"
 #include "watch_hub.h"
 #include "windows_watch_platform.h"
 
+static_assert(watch::kMostWatches < maillib::kSelectCapacity, "one select takes every watched socket and the wake-up");
 static_assert(mail_library_api::kWatchChanged == watch::kPostChanged, "the posts say what the header says");
 static_assert(mail_library_api::kWatchStatusChanged == watch::kPostStatusChanged, "");
 static_assert(mail_library_api::kWatchPushing == static_cast<int>(watch::WatchState::kPushing), "");

@@ -70,8 +70,7 @@ struct WatchHub::Shared {
   Shared(WatchPlatform& p, const WatchTiming& t)
       : platform(p),
         timing(t),
-        backoff(t.firstRetry, t.longestRetry,
-                static_cast<std::uint32_t>(Clock::now().time_since_epoch().count())) {}
+        backoff(t.firstRetry, t.longestRetry, static_cast<std::uint32_t>(Clock::now().time_since_epoch().count())) {}
   WatchPlatform& platform;
   const WatchTiming timing;
   mutable CriticalSection lock;
@@ -81,6 +80,7 @@ struct WatchHub::Shared {
   std::vector<Handoff> handoffs GUARDED_BY(lock);
   int nextWatch GUARDED_BY(lock) = 1;
   int workers GUARDED_BY(lock) = 0;
+  int connecting GUARDED_BY(lock) = 0;  // workers busy with a watch; the others take the queue
   bool hubRunning GUARDED_BY(lock) = false;
   Poller* poller GUARDED_BY(lock) = nullptr;  // the running hub's, for Wake
 
@@ -163,6 +163,7 @@ void RunWorker(const std::shared_ptr<Shared>& shared) {
         auto found = shared->watches.find(next);
         if (found == shared->watches.end() || found->second.phase != WatchEntry::Phase::kQueued) continue;
         found->second.phase = WatchEntry::Phase::kConnecting;
+        ++shared->connecting;
         watch = next;
         account = found->second.account;
         abort = found->second.abort;
@@ -182,6 +183,7 @@ void RunWorker(const std::shared_ptr<Shared>& shared) {
       handoff = Handoff{watch, Failure::kInternal, false, {}, nullptr};
     }
     ScopedLock lock(shared->lock);
+    --shared->connecting;
     shared->handoffs.push_back(std::move(handoff));
     shared->WakeHub();
   }
@@ -213,6 +215,8 @@ class HubThread {
   void StartConnects(Shared& s, Clock::time_point now, std::vector<Post>& posts) REQUIRES(s.lock);
   // Drops the connections whose end was noted, posting a change they still owed.
   void RetireEnded();
+  // One turn: the table, the timers, the wait and what came; false when the hub ends.
+  bool Step();
   // Takes a step of a live connection's protocol: sends, notes changes and ends.
   void Apply(int watch, Live& live, const imap::IdleStep& step, Clock::time_point now);
   void Service(int watch, Live& live, bool readable, Clock::time_point now);
@@ -222,12 +226,15 @@ class HubThread {
   std::unique_ptr<Poller> poller_;
   std::map<int, Live> live_;
   std::vector<LiveEvent> events_;
-  std::vector<Post> changes_;
+  std::vector<std::intptr_t> sockets_;  // of the wait, and the watches they belong to
+  std::vector<int> owners_;
+  std::vector<char> readable_;
 };
 
 void HubThread::StartConnects(Shared& s, Clock::time_point now, std::vector<Post>& posts) {
+  // Workers stuck on a slow server don't hold up the queue while there is room for more.
   while (!s.queue.empty() && s.workers < kMostConnectWorkers &&
-         static_cast<std::size_t>(s.workers) < s.queue.size()) {
+         static_cast<std::size_t>(s.workers - s.connecting) < s.queue.size()) {
     bool started = false;
     try {
       started = s.platform.StartThread([shared = shared_] { RunWorker(shared); });
@@ -415,66 +422,73 @@ void HubThread::RetireEnded() {
 }
 
 void HubThread::Run() {
-  std::vector<std::intptr_t> sockets;
-  std::vector<int> owners;
-  std::vector<char> readable;
   for (;;) {
-    Clock::time_point now = Clock::now();
-    RetireEnded();
-    std::vector<Post> posts;
-    std::vector<std::unique_ptr<WatchConnection>> closing;
-    std::vector<int> renewNow;
-    Clock::time_point next = Clock::time_point::max();
-    const bool goOn = Turn(*shared_, now, posts, closing, renewNow, next);
-    closing.clear();
-    for (const Post& post : posts) shared_->platform.Post(post.target, post.message, post.watch, post.what);
-    if (!goOn) return;
-
-    for (int watch : renewNow) {
-      auto found = live_.find(watch);
-      if (found != live_.end()) Apply(watch, found->second, found->second.protocol.RenewNow(now), now);
-    }
-    // What ended meanwhile is retired at the next turn, which comes at once.
-    if (!events_.empty()) continue;
-    for (auto& [watch, live] : live_) {
-      if (live.postAt <= now) {
-        shared_->platform.Post(live.target, live.message, watch, kPostChanged);
-        live.postAt = Clock::time_point::max();
-      }
-      next = std::min({next, live.postAt, live.protocol.NextTimer()});
-    }
-
-    sockets.clear();
-    owners.clear();
-    for (auto& [watch, live] : live_) {
-      sockets.push_back(live.connection->Socket());
-      owners.push_back(watch);
-    }
-    now = Clock::now();
-    std::chrono::milliseconds timeout = kLongestWait;
-    if (next != Clock::time_point::max()) {
-      timeout = std::min(kLongestWait, std::chrono::ceil<std::chrono::milliseconds>(
-                                           std::max(next - now, Clock::duration::zero())));
-    }
-    readable.assign(sockets.size(), 0);
-    if (!poller_->Wait(sockets, timeout, readable)) {
-      // A wait that fails (a socket the system no longer knows) ends the connections but keeps the
-      // watches: they reconnect.
-      for (int watch : owners) End(watch, Failure::kConnectionLost);
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-      continue;
-    }
-    now = Clock::now();
-    for (std::size_t i = 0; i < owners.size(); ++i) {
-      auto found = live_.find(owners[i]);
-      if (found == live_.end()) continue;
-      try {
-        Service(owners[i], found->second, readable[i] != 0, now);
-      } catch (const std::bad_alloc&) {
-        End(owners[i], Failure::kOutOfMemory);
-      }
+    try {
+      if (!Step()) return;
+    } catch (...) {
+      // Out of memory in the middle of a turn: the table is as the last turn left it; try again.
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
   }
+}
+
+bool HubThread::Step() {
+  Clock::time_point now = Clock::now();
+  RetireEnded();
+  std::vector<Post> posts;
+  std::vector<std::unique_ptr<WatchConnection>> closing;
+  std::vector<int> renewNow;
+  Clock::time_point next = Clock::time_point::max();
+  const bool goOn = Turn(*shared_, now, posts, closing, renewNow, next);
+  closing.clear();
+  for (const Post& post : posts) shared_->platform.Post(post.target, post.message, post.watch, post.what);
+  if (!goOn) return false;
+
+  for (int watch : renewNow) {
+    auto found = live_.find(watch);
+    if (found != live_.end()) Apply(watch, found->second, found->second.protocol.RenewNow(now), now);
+  }
+  // What ended meanwhile is retired at the next turn, which comes at once.
+  if (!events_.empty()) return true;
+  for (auto& [watch, live] : live_) {
+    if (live.postAt <= now) {
+      shared_->platform.Post(live.target, live.message, watch, kPostChanged);
+      live.postAt = Clock::time_point::max();
+    }
+    next = std::min({next, live.postAt, live.protocol.NextTimer()});
+  }
+
+  sockets_.clear();
+  owners_.clear();
+  for (auto& [watch, live] : live_) {
+    sockets_.push_back(live.connection->Socket());
+    owners_.push_back(watch);
+  }
+  now = Clock::now();
+  std::chrono::milliseconds timeout = kLongestWait;
+  if (next != Clock::time_point::max()) {
+    timeout = std::min(kLongestWait,
+                       std::chrono::ceil<std::chrono::milliseconds>(std::max(next - now, Clock::duration::zero())));
+  }
+  readable_.assign(sockets_.size(), 0);
+  if (!poller_->Wait(sockets_, timeout, readable_)) {
+    // A wait that fails (a socket the system no longer knows) ends the connections but keeps the
+    // watches: they reconnect.
+    for (int watch : owners_) End(watch, Failure::kConnectionLost);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    return true;
+  }
+  now = Clock::now();
+  for (std::size_t i = 0; i < owners_.size(); ++i) {
+    auto found = live_.find(owners_[i]);
+    if (found == live_.end()) continue;
+    try {
+      Service(owners_[i], found->second, readable_[i] != 0, now);
+    } catch (const std::bad_alloc&) {
+      End(owners_[i], Failure::kOutOfMemory);
+    }
+  }
+  return true;
 }
 
 }  // namespace
@@ -496,6 +510,7 @@ int WatchHub::Watch(const pop3::Account& account, void* target, unsigned message
   if (pop3::CheckSettings(account) != Failure::kNone) return 0;
   Shared& s = *shared_;
   ScopedLock lock(s.lock);
+  if (s.watches.size() >= kMostWatches) return 0;
   if (!s.hubRunning) {
     std::unique_ptr<Poller> poller = s.platform.MakePoller();
     if (!poller) return 0;

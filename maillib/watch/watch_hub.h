@@ -5,6 +5,7 @@
 // caller is a post to its window.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -15,6 +16,8 @@
 namespace watch {
 
 constexpr int kMostConnectWorkers = 4;
+// One select takes every watched socket of the process (256 accounts per docklet, a few docklets).
+constexpr std::size_t kMostWatches = 1000;
 
 // What WatchStatus says.
 enum class WatchState : int {
@@ -37,8 +40,8 @@ class WatchHub {
   WatchHub(const WatchHub&) = delete;
   WatchHub& operator=(const WatchHub&) = delete;
 
-  // A watch number > 0, or 0 when the account has bad settings or no thread could start. The account
-  // must be an IMAP account.
+  // A watch number > 0, or 0 when the account has bad settings, kMostWatches run already or no thread
+  // could start. The account must be an IMAP account.
   int Watch(const pop3::Account& account, void* target, unsigned message);
   void Stop(int watch);
   void Renew(int watch);

@@ -53,7 +53,8 @@ Failure WindowsConnector::Connect(const std::string& host, int port, bool implic
   // Any server may offer STLS, so the warm-up starts before it is known.
   StartTlsWarmUp();
   std::unique_ptr<WindowsStream> opened(new WindowsStream(host, deadline));
-  if (Failure failure = opened->Transport().Connect(host, port, ioTimeoutMs_, deadline, abort_); failure != Failure::kNone) {
+  if (Failure failure = opened->Transport().Connect(host, port, ioTimeoutMs_, deadline, abort_);
+      failure != Failure::kNone) {
     return failure;
   }
   if (implicitTls) {

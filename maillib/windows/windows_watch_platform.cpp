@@ -3,10 +3,12 @@
 #include <winsock2.h>
 #include <windows.h>
 
-#include <system_error>
-#include <thread>
+#include <functional>
+#include <memory>
 
+#include "guarded.h"
 #include "select_poller.h"
+#include "win_resources.h"
 #include "windows_connector.h"
 #include "winsock_startup.h"
 
@@ -41,13 +43,24 @@ void WindowsWatchPlatform::Post(void* target, unsigned message, int watch, long 
   PostMessageA(static_cast<HWND>(target), message, static_cast<WPARAM>(watch), static_cast<LPARAM>(what));
 }
 
+namespace {
+
+DWORD WINAPI RunBody(void* parameter) {
+  std::unique_ptr<std::function<void()>> body(static_cast<std::function<void()>*>(parameter));
+  Guarded("watch thread", [&] { (*body)(); });
+  return 0;
+}
+
+}  // namespace
+
+// A system thread whose handle is closed at once: the C++ runtime's threads keep the handles of ended
+// detached threads around for reuse, which shows as handles left behind after the watches end.
 bool WindowsWatchPlatform::StartThread(std::function<void()> body) {
-  try {
-    std::thread(std::move(body)).detach();
-    return true;
-  } catch (const std::system_error&) {
-    return false;
-  }
+  auto owned = std::make_unique<std::function<void()>>(std::move(body));
+  win::UniqueHandle thread(CreateThread(nullptr, 0, &RunBody, owned.get(), 0, nullptr));
+  if (!thread) return false;
+  owned.release();  // the thread's now
+  return true;
 }
 
 }  // namespace maillib

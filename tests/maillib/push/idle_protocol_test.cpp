@@ -150,7 +150,8 @@ TEST(IdleFramer, WholeResponsesHoweverTheBytesCome) {
 }
 
 TEST(IdleFramer, EndlessLinesAndAbsurdLiteralsAreBroken) {
-  for (const std::string& bytes : {std::string(imap::kMostIdleResponse + 1, 'a'), std::string("* 1 FETCH {99999999}\r\n")}) {
+  for (const std::string& bytes :
+       {std::string(imap::kMostIdleResponse + 1, 'a'), std::string("* 1 FETCH {99999999}\r\n")}) {
     imap::IdleFramer framer;
     framer.Append(bytes);
     std::string response;

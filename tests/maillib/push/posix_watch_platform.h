@@ -36,8 +36,7 @@ struct WatchPost {
 
 class PosixWatchPlatform : public watch::WatchPlatform {
  public:
-  explicit PosixWatchPlatform(std::chrono::milliseconds ioTimeout = std::chrono::seconds(10))
-      : ioTimeout_(ioTimeout) {}
+  explicit PosixWatchPlatform(std::chrono::milliseconds ioTimeout = std::chrono::seconds(10)) : ioTimeout_(ioTimeout) {}
   std::unique_ptr<watch::Poller> MakePoller() override;
   std::unique_ptr<pop3::Connector> MakeConnector(pop3::ConnectionAbort& abort) override {
     ++connectors_;

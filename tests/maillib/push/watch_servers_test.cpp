@@ -84,10 +84,9 @@ class WatchAgainstServers : public ::testing::Test {
   }
   int Changes(int watch, std::size_t skip = 0) const {
     const std::vector<WatchPost> posts = platform_.Posts();
-    return static_cast<int>(std::count_if(posts.begin() + static_cast<std::ptrdiff_t>(std::min(skip, posts.size())),
-                                          posts.end(), [&](const WatchPost& post) {
-                                            return post.watch == watch && post.what == watch::kPostChanged;
-                                          }));
+    return static_cast<int>(
+        std::count_if(posts.begin() + static_cast<std::ptrdiff_t>(std::min(skip, posts.size())), posts.end(),
+                      [&](const WatchPost& post) { return post.watch == watch && post.what == watch::kPostChanged; }));
   }
   std::vector<FaultSession> Sessions(const std::string& scenario, std::size_t skip) const {
     auto all = maillib_test::ParseFaultLog(servers_.FaultLog(scenario));
@@ -107,7 +106,9 @@ class WatchAgainstServers : public ::testing::Test {
     return true;
   }
   // The Dovecot without TLS, whose IMAP the watches use here.
-  std::size_t DovecotLogSize() const { return test_servers::Servers::ReadFile(servers_.Path("dovecot_apop_log")).size(); }
+  std::size_t DovecotLogSize() const {
+    return test_servers::Servers::ReadFile(servers_.Path("dovecot_apop_log")).size();
+  }
   int DovecotLogins(const std::string& user, std::size_t from) const {
     const std::string log = test_servers::Servers::ReadFile(servers_.Path("dovecot_apop_log")).substr(from);
     const std::string login = "imap-login: Info: Login: user=<" + user + ">";
@@ -185,8 +186,9 @@ TEST_F(WatchAgainstServers, ServersWithoutIdleLeaveTheWatchNotAvailable) {
     const char* scenario;
     const char* reason;
   };
-  for (const Case& c : {Case{"imap-idle-missing", "server has no IDLE"}, Case{"imap-idle-refused", "server refused IDLE"},
-                        Case{"imap-idle-bad", "server refused IDLE"}}) {
+  for (const Case& c :
+       {Case{"imap-idle-missing", "server has no IDLE"}, Case{"imap-idle-refused", "server refused IDLE"},
+        Case{"imap-idle-bad", "server refused IDLE"}}) {
     SCOPED_TRACE(c.scenario);
     const std::size_t skip = Sessions(c.scenario, 0).size();
     const int watch = Watch(Fault(c.scenario));
@@ -230,6 +232,24 @@ TEST_F(WatchAgainstServers, KeepalivesPostNothingAndANewMessageDoes) {
   hub_.Stop(watch);
 }
 
+TEST_F(WatchAgainstServers, BurstOfChangesPostsOnce) {
+  const int watch = Watch(Fault("imap-idle"));
+  ASSERT_TRUE(WaitForState(watch, WatchState::kPushing));
+  const std::size_t before = platform_.Posts().size();
+  std::vector<std::string> messages;
+  for (const char* subject : {"a", "b", "c", "d", "e"}) {
+    messages.push_back(test_servers::SimpleMessage("A <a@example.org>", subject, "x\r\n"));
+  }
+  // Files go and come twice within a tenth of a second: several EXPUNGEs and EXISTSes.
+  servers_.SetFaultMessages("imap-idle", messages);
+  std::this_thread::sleep_for(milliseconds(100));
+  servers_.SetFaultMessages("imap-idle", {messages[0], messages[1]});
+  ASSERT_TRUE(WaitForChange(watch, before));
+  std::this_thread::sleep_for(milliseconds(1000));
+  EXPECT_EQ(Changes(watch, before), 1);
+  hub_.Stop(watch);
+}
+
 TEST_F(WatchAgainstServers, ServerEndingIdleByItselfIsIdledAgain) {
   const std::size_t skip = Sessions("imap-idle-self-ending", 0).size();
   const int watch = Watch(Fault("imap-idle-self-ending"));
@@ -268,6 +288,39 @@ TEST_F(WatchAgainstServers, SilentConnectionIsFoundDeadWithinTheDoneDeadline) {
   hub_.Stop(watch);
   ASSERT_TRUE(WaitForThreadsToEnd(milliseconds(1000)));
   EXPECT_TRUE(Sessions("imap-idle-silent", skip).at(0).Saw("DONE ignored"));
+}
+
+TEST_F(WatchAgainstServers, RenewProvesAPushingConnectionAtOnce) {
+  const int watch = Watch(Fault("imap-idle-silent"));
+  ASSERT_TRUE(WaitForState(watch, WatchState::kPushing));
+  // DONE now rather than at the renewal (1.5 s); unanswered, it means dead after 1 s.
+  const auto renewed = Clock::now();
+  hub_.Renew(watch);
+  ASSERT_TRUE(WaitForState(watch, WatchState::kConnecting, milliseconds(3000)));
+  EXPECT_LT(Clock::now() - renewed, milliseconds(1400));
+  hub_.Stop(watch);
+}
+
+TEST_F(WatchAgainstServers, ConnectsStuckOnASlowServerDontHoldUpAnother) {
+  std::vector<int> stuck;
+  for (int i = 0; i < watch::kMostConnectWorkers - 1; ++i) stuck.push_back(Watch(Fault("stall-greeting")));
+  std::this_thread::sleep_for(milliseconds(300));
+  // A worker of its own, not the wait for one of the stuck (10 s, the connect budget here).
+  const int watch = Watch(Fault("imap-idle"));
+  EXPECT_TRUE(WaitForState(watch, WatchState::kPushing, milliseconds(3000))) << Reason(watch);
+  for (int s : stuck) hub_.Stop(s);
+  hub_.Stop(watch);
+  EXPECT_TRUE(WaitForThreadsToEnd(milliseconds(1000)));
+}
+
+TEST_F(WatchAgainstServers, AtMostFourConnectWorkersHoweverManyWatchesWait) {
+  std::vector<int> watches;
+  for (int i = 0; i < 9; ++i) watches.push_back(Watch(Fault("stall-greeting")));
+  std::this_thread::sleep_for(milliseconds(500));
+  EXPECT_EQ(platform_.ThreadsStarted(), 1 + watch::kMostConnectWorkers);
+  for (int watch : watches) EXPECT_EQ(hub_.Status(watch, nullptr), WatchState::kConnecting);
+  for (int watch : watches) hub_.Stop(watch);
+  EXPECT_TRUE(WaitForThreadsToEnd(milliseconds(1000)));
 }
 
 TEST_F(WatchAgainstServers, RefusedLoginOnReconnectStopsTryingUntilRenewed) {

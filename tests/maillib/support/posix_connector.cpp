@@ -32,8 +32,7 @@ Failure WaitFor(int fd, short events, const pop3::Deadline& deadline, std::chron
 
 class PosixStream : public pop3::Stream {
  public:
-  PosixStream(int fd, const pop3::Deadline& deadline, std::chrono::milliseconds ioTimeout,
-              pop3::ConnectionAbort* abort)
+  PosixStream(int fd, const pop3::Deadline& deadline, std::chrono::milliseconds ioTimeout, pop3::ConnectionAbort* abort)
       : fd_(fd), deadline_(deadline), ioTimeout_(ioTimeout), abort_(abort) {
     if (abort_) abort_->Attach([fd] { shutdown(fd, SHUT_RDWR); });
   }

@@ -112,6 +112,10 @@ class WatchFunc : public ::testing::Test {
   bool WaitForStatus(int watch, int status, milliseconds limit = milliseconds(15000)) {
     return window_.PumpUntil([&] { return Status(watch) == status; }, limit);
   }
+  // Handles back to `handles`: a thread that has just ended may still hold its own for a moment.
+  bool WaitForHandles(int handles) {
+    return window_.PumpUntil([&] { return process_census::Handles() <= handles; }, milliseconds(3000));
+  }
   // Threads back to `threads`, pumping meanwhile.
   bool WaitForThreads(int threads, milliseconds limit) {
     return window_.PumpUntil([&] { return process_census::Threads() == threads; }, limit);
@@ -190,14 +194,14 @@ TEST_F(WatchFunc, StatusesOfFaultServers) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.scenario);
-    const int watch = c.status == mail_library_api::kWatchConnecting
-                          ? Watch(servers_.FaultHost(c.scenario), servers_.Get("fault_user"),
-                                  servers_.Get("fault_password"), 993)
-                          : WatchFault(c.scenario);
+    const int watch =
+        c.status == mail_library_api::kWatchConnecting
+            ? Watch(servers_.FaultHost(c.scenario), servers_.Get("fault_user"), servers_.Get("fault_password"), 993)
+            : WatchFault(c.scenario);
     ASSERT_GT(watch, 0);
     std::string reason;
-    EXPECT_TRUE(window_.PumpUntil(
-        [&] { return Status(watch, &reason) == c.status && reason == c.reason; }, milliseconds(10000)))
+    EXPECT_TRUE(window_.PumpUntil([&] { return Status(watch, &reason) == c.status && reason == c.reason; },
+                                  milliseconds(10000)))
         << Status(watch) << " " << reason;
     stopWatch_(watch);
   }
@@ -236,7 +240,7 @@ TEST_F(WatchFunc, CyclesAndReconnectsLeaveThreadsAndHandlesAsTheyWere) {
     stopWatch_(watch);
   }
   EXPECT_TRUE(WaitForThreads(threads, milliseconds(1000))) << process_census::Threads() << " threads";
-  EXPECT_EQ(process_census::Handles(), handles);
+  EXPECT_TRUE(WaitForHandles(handles)) << process_census::Handles() << " handles, " << handles << " before";
 
   const int dropping = WatchFault("imap-idle-drops");
   for (int reconnect = 0; reconnect < 100; ++reconnect) {
@@ -246,7 +250,7 @@ TEST_F(WatchFunc, CyclesAndReconnectsLeaveThreadsAndHandlesAsTheyWere) {
   }
   stopWatch_(dropping);
   EXPECT_TRUE(WaitForThreads(threads, milliseconds(1000))) << process_census::Threads() << " threads";
-  EXPECT_EQ(process_census::Handles(), handles);
+  EXPECT_TRUE(WaitForHandles(handles)) << process_census::Handles() << " handles, " << handles << " before";
 }
 
 }  // namespace
