@@ -83,12 +83,13 @@ def main():
         report("minute check (measured)", seen, missed)
     print("push: an IMAP account watched with IDLE, the minute check switched off once the watch pushed;\n"
           "each message written into the Maildir (tmp/, then new/) at random 0.5-3 s after the last one was\n"
-          "seen, timed from the rename to the stand-in dock's label showing the new count. Dovecot gathers\n"
-          "changes for about 0.5 s before it tells IDLE sessions. minute check: the same for an account no\n"
-          "watch serves (POP3 with STLS), each delivered 0-60 s (random) after the last was seen: it waits\n"
-          "for the next check, uniform over %.0f s, plus the check itself; the computed row leaves the check's own time out. \"of it, until the check\": from the\n"
-          "delivery to the start of the docklet's check (Dovecot, the watch's debounce, the post); the rest is\n"
-          "the check on its own connection (connect, STARTTLS, login, EXAMINE and SEARCH, FETCH)." % CHECK_INTERVAL_S)
+          "seen, timed from the rename to the stand-in dock's label showing the new count. \"of it, until the\n"
+          "check\": from the delivery to the start of the docklet's check (Dovecot gathers changes for about\n"
+          "0.5 s before it tells IDLE sessions, then the watch's debounce and its post); the rest is the check\n"
+          "on a connection of its own (connect, STARTTLS, login, EXAMINE and SEARCH, FETCH).\n"
+          "minute check: an account no watch serves (POP3 with STLS), each message delivered 0-60 s (random)\n"
+          "after the last was seen: it waits for the next check, uniform over %.0f s, then the check itself;\n"
+          "the computed row leaves the check's own time out." % CHECK_INTERVAL_S)
 
 
 if __name__ == "__main__":
