@@ -147,6 +147,29 @@ TEST_F(Push, ADeliveryReachesTheLabelWithoutTheMinuteCheck) {
       << "new mail by push is announced as after any check";
 }
 
+TEST_F(Push, AnOpenPreviewerAsksToRefreshAsAfterAnyCheck) {
+  Deliver("One");
+  auto* slot = AddWith({ImapAccount(1, "Work")});
+  ASSERT_TRUE(WaitPushing(slot, 0));
+  dialog_driver::MessageBoxSeen question;
+  std::vector<std::string> accountsAfter;
+  DriverThread driver([&] {
+    dialog_driver::Dialog previewer = dialog_driver::WaitForDialog("E-mail previewer");
+    ASSERT_TRUE(previewer);
+    EXPECT_EQ(previewer.ComboItems(IDC_PREVIEWER_ACCOUNTS), (std::vector<std::string>{"Work (1)"}));
+    Deliver("Two");
+    question = dialog_driver::AnswerMessageBox("New e-mails", IDYES, kPushWait);
+    dialog_driver::WaitFor([&] { return previewer.ComboItems(IDC_PREVIEWER_ACCOUNTS).front() == "Work (2)"; });
+    accountsAfter = previewer.ComboItems(IDC_PREVIEWER_ACCOUNTS);
+    previewer.Close();
+  });
+  EXPECT_TRUE(slot->LeftClick());
+  driver.Join();
+  EXPECT_TRUE(question.seen) << "the watch's check did not ask to refresh the open previewer";
+  EXPECT_EQ(accountsAfter, (std::vector<std::string>{"Work (2)"}));
+  EXPECT_TRUE(WaitForLabel(slot, "2 new e-mails"));
+}
+
 TEST_F(Push, AMessageReadByAnotherClientLowersTheCount) {
   Deliver("One");
   Deliver("Two");
