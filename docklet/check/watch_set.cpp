@@ -9,6 +9,13 @@ void Wipe(std::string& secret) {
   for (std::size_t i = 0; p && i < secret.size(); ++i) p[i] = 0;
 }
 
+// The watch was started for this account as it is now (compared in place: a set of 256 accounts is
+// brought in line after every check).
+bool StartedFor(const WatchLogin& login, const MailAccount& account) {
+  return login.accountId == account.accountId && login.port == account.port && login.host == account.host &&
+         login.username == account.username && login.password == account.password;
+}
+
 const WatchEntry* EntryFor(const std::vector<WatchEntry>& entries, uint32_t accountId) {
   for (const WatchEntry& entry : entries)
     if (entry.login.accountId == accountId) return &entry;
@@ -26,12 +33,12 @@ WatchPlan PlanWatches(const std::vector<WatchEntry>& entries, const std::vector<
   for (const WatchEntry& entry : entries) {
     const auto account = std::find_if(accounts.begin(), accounts.end(),
                                       [&](const MailAccount& a) { return a.accountId == entry.login.accountId; });
-    const bool current = account != accounts.end() && LoginOf(*account) == entry.login;
+    const bool current = account != accounts.end() && StartedFor(entry.login, *account);
     if (!current && entry.watch) plan.stop.push_back(entry.watch);
   }
   for (const MailAccount& account : accounts) {
     const WatchEntry* entry = EntryFor(entries, account.accountId);
-    if (!entry || !(entry->login == LoginOf(account))) plan.start.push_back(LoginOf(account));
+    if (!entry || !StartedFor(entry->login, account)) plan.start.push_back(LoginOf(account));
   }
   return plan;
 }
@@ -51,9 +58,8 @@ void WatchSet::Reconcile(const std::vector<MailAccount>& accounts) {
   std::vector<WatchEntry> next;
   next.reserve(accounts.size());
   for (const MailAccount& account : accounts) {
-    const auto kept = std::find_if(entries_.begin(), entries_.end(), [&](const WatchEntry& entry) {
-      return entry.login.accountId == account.accountId && entry.login == LoginOf(account);
-    });
+    const auto kept = std::find_if(entries_.begin(), entries_.end(),
+                                   [&](const WatchEntry& entry) { return StartedFor(entry.login, account); });
     if (kept != entries_.end()) {
       next.push_back(*kept);  // a copy: the old entries' passwords are wiped below
       continue;
