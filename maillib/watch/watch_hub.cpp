@@ -34,6 +34,7 @@ struct WatchEntry {
   int failures = 0;             // in a row, for the backoff
   bool renew = false;           // RenewWatch asked, for the hub's next turn
   bool pushedBefore = false;    // a later start of IDLE is a reconnect
+  Clock::time_point pushingSince;
   WatchState state = WatchState::kConnecting;
   std::string reason;
   std::shared_ptr<pop3::ConnectionAbort> abort = std::make_shared<pop3::ConnectionAbort>();
@@ -271,6 +272,7 @@ bool HubThread::Turn(Shared& s, Clock::time_point now, std::vector<Post>& posts,
     WatchEntry& entry = found->second;
     if (handoff.connection) {
       entry.phase = WatchEntry::Phase::kLive;
+      live_.erase(handoff.watch);  // never there: a watch connects only while it has no connection
       auto placed = live_.emplace(handoff.watch, Live(std::move(handoff.connection), s.timing.idle)).first;
       placed->second.target = entry.target;
       placed->second.message = entry.message;
@@ -295,13 +297,16 @@ bool HubThread::Turn(Shared& s, Clock::time_point now, std::vector<Post>& posts,
       // Mail may have come while the watch was away.
       if (entry.pushedBefore) posts.push_back({entry.target, entry.message, event.watch, kPostChanged});
       entry.pushedBefore = true;
-      entry.failures = 0;
+      entry.pushingSince = now;
       SetState(entry, event.watch, WatchState::kPushing, {}, posts);
     }
     if (event.end == imap::IdleStep::End::kNotAvailable) {
       entry.phase = WatchEntry::Phase::kNotAvailable;
       SetState(entry, event.watch, WatchState::kNotAvailable, event.reason, posts);
     } else if (event.end == imap::IdleStep::End::kDead) {
+      // Only a connection that lasted starts the backoff afresh: a server that takes IDLE and drops
+      // the connection at once gets ever longer pauses, not a reconnect a second.
+      if (now - entry.pushingSince >= s.timing.stablePushing) entry.failures = 0;
       WaitToReconnect(s, entry, event.watch, event.failure, now, posts);
     }
   }

@@ -14,6 +14,8 @@ struct WatchTiming {
   // A dead watch reconnects after firstRetry, doubling up to longestRetry, each with jitter.
   std::chrono::milliseconds firstRetry{std::chrono::seconds(1)};
   std::chrono::milliseconds longestRetry{std::chrono::minutes(5)};
+  // A connection that pushed this long starts the backoff afresh when it dies.
+  std::chrono::milliseconds stablePushing{std::chrono::minutes(1)};
   // Connect, TLS, certificate check, login and EXAMINE together.
   std::chrono::milliseconds connectBudget{std::chrono::seconds(60)};
   // One read or write of a watched connection once the hub owns it. Reads come only when the socket

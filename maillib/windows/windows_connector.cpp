@@ -17,6 +17,8 @@ class WindowsStream : public pop3::Stream {
   TcpSocket& Transport() { return socket_; }
 
   std::intptr_t Socket() const override { return static_cast<std::intptr_t>(socket_.Handle()); }
+  // TLS may hold a record beyond what the last Read handed out, with nothing more on the socket.
+  bool HasBufferedInput() const override { return tls_ && tls_->HasBufferedInput(); }
   void OutliveCall(std::chrono::milliseconds ioTimeout) override {
     deadline_ = pop3::Deadline::Distant();
     socket_.OutliveCall(static_cast<DWORD>(ioTimeout.count()));

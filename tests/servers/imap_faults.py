@@ -471,6 +471,9 @@ IDLE_SCENARIOS = {
     "imap-idle-relogin-refused": {"caps": IDLE_CAPS, "idle": "bye", "refuse_relogin": True},
     # BYE at once: for many reconnects in a row.
     "imap-idle-drops": {"caps": IDLE_CAPS, "idle": "bye", "bye_after": 0.05},
+    # Implicit TLS; "+" and an EXISTS in two TLS records of one TCP segment, then silence (no
+    # keepalives): the EXISTS is seen only by a client that reads on past the first record.
+    "imap-idle-tls-records": {"caps": IDLE_CAPS, "implicit_tls": "good", "idle": "two-records"},
     # The server ends IDLE by itself (a tagged OK) a third of a second in.
     "imap-idle-self-ending": {"caps": IDLE_CAPS, "idle": "self-ending"},
 }
@@ -499,6 +502,13 @@ def _idle(session, tag):
     count = _folder_size(session)
     if mode == "exists-first":
         session.reply("* %d EXISTS" % (count + 1))
+    if mode == "two-records":
+        session.sock.setsockopt(socket.IPPROTO_TCP, socket.TCP_CORK, 1)
+        session.reply("+ idling")
+        session.reply("* %d EXISTS" % (count + 1))
+        session.sock.setsockopt(socket.IPPROTO_TCP, socket.TCP_CORK, 0)
+        session.log("two records")
+        session.stall()
     session.reply("+ idling")
     started = last_alive = time.time()
     session.sock.settimeout(0.05)

@@ -34,6 +34,7 @@ watch::WatchTiming ShortTiming() {
   timing.debounce = milliseconds(300);
   timing.firstRetry = milliseconds(200);
   timing.longestRetry = milliseconds(2000);
+  timing.stablePushing = milliseconds(1000);
   timing.connectBudget = milliseconds(10000);
   timing.ioTimeout = milliseconds(5000);
   return timing;
@@ -274,6 +275,18 @@ TEST_F(WatchAgainstServers, ByeMakesTheWatchReconnectWithBackoff) {
   EXPECT_TRUE(WaitForChange(watch, 0, milliseconds(1000)));
   hub_.Stop(watch);
   EXPECT_GE(Logins("imap-idle-bye", skip), 2);
+}
+
+TEST_F(WatchAgainstServers, ServerThatDropsEveryIdleGetsEverLongerPauses) {
+  const std::size_t skip = Sessions("imap-idle-drops", 0).size();
+  const int watch = Watch(Fault("imap-idle-drops"));
+  std::this_thread::sleep_for(milliseconds(4000));
+  hub_.Stop(watch);
+  // Pauses of 0.2, 0.4, 0.8, 1.6 s (a fifth either way): five logins, where a backoff started afresh
+  // at every IDLE would have made a dozen.
+  const int logins = Logins("imap-idle-drops", skip);
+  EXPECT_GE(logins, 3);
+  EXPECT_LE(logins, 6);
 }
 
 TEST_F(WatchAgainstServers, SilentConnectionIsFoundDeadWithinTheDoneDeadline) {

@@ -166,6 +166,37 @@ TEST_F(WatchFunc, DovecotDeliveryIsPostedToTheWindowAndStopEndsTheThreads) {
   }
 }
 
+// Takes idle3 and idle4.
+TEST_F(WatchFunc, TwoAccountsPushWhileAThirdHangs) {
+  const int dead = WatchFault("stall-greeting");
+  const std::vector<std::string> users = {"idle3", "idle4"};
+  std::vector<int> watches;
+  for (const std::string& user : users) {
+    servers_.ClearMailbox(user);
+    watches.push_back(WatchDovecot("imap://" + servers_.Get("dovecot_host"), user, servers_.Port("dovecot_imap_port")));
+  }
+  for (int watch : watches) ASSERT_TRUE(WaitForStatus(watch, mail_library_api::kWatchPushing));
+  for (std::size_t i = 0; i < users.size(); ++i) {
+    const std::size_t before = window_.Posts().size();
+    servers_.Deliver(users[i], test_servers::SimpleMessage("T <t@example.org>", "for " + users[i], "x\r\n"));
+    EXPECT_TRUE(window_.WaitForPost(watches[i], mail_library_api::kWatchChanged, before, milliseconds(5000)))
+        << users[i];
+  }
+  EXPECT_EQ(Status(dead), mail_library_api::kWatchConnecting);
+  for (int watch : watches) stopWatch_(watch);
+  stopWatch_(dead);
+}
+
+TEST_F(WatchFunc, WhatTlsHoldsBeyondTheFirstRecordIsReadAtOnce) {
+  // "+" and "* 4 EXISTS" come in two TLS records of one segment, and nothing after them.
+  const int watch = Watch(servers_.FaultHost("imap-idle-tls-records"), servers_.Get("fault_user"),
+                          servers_.Get("fault_password"), 993);
+  ASSERT_GT(watch, 0);
+  EXPECT_TRUE(window_.WaitForPost(watch, mail_library_api::kWatchChanged, 0, milliseconds(5000)));
+  EXPECT_EQ(Status(watch), mail_library_api::kWatchPushing);
+  stopWatch_(watch);
+}
+
 TEST_F(WatchFunc, WhatCannotBeWatchedGetsNoNumber) {
   const std::string host = servers_.Get("dovecot_host");
   EXPECT_EQ(Watch(host, "idle3", "x", 110), 0) << "POP3 by its port";
