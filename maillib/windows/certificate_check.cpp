@@ -4,9 +4,7 @@
 #include <wincrypt.h>
 
 #include "message/wide_text.h"
-#include "revocation_lookup.h"
-#include "revoked_certificates.h"
-#include "server_auth_chain.h"
+#include "server_certificate_check.h"
 #include "win_security_resources.h"
 
 namespace maillib {
@@ -18,55 +16,24 @@ Failure CheckServerCertificate(CtxtHandle& context, const std::string& host, con
   if (QueryContextAttributesW(&context, SECPKG_ATTR_REMOTE_CERT_CONTEXT, server.put()) != SEC_E_OK || !server) {
     return Failure::kCertificateUntrusted;
   }
-  // Once found revoked, refused for good, whatever a revocation server says (or fails to say) now.
-  const std::string thumbprint = CertificateThumbprint(server.get());
-  if (KnownRevoked(thumbprint)) return Failure::kCertificateRevoked;
-
-  char serverAuth[] = szOID_PKIX_KP_SERVER_AUTH;
-  LPSTR usages[] = {serverAuth};
-  CERT_CHAIN_PARA chainPara = ServerAuthChainPara(usages);
-  win::UniqueCertificateChain chain;
-  // The server's intermediate certificates come with it in its certificate's own store.
-  if (!CertGetCertificateChain(nullptr, server.get(), nullptr, server.get()->hCertStore, &chainPara, 0, nullptr,
-                               chain.put()) ||
-      !chain) {
-    return Failure::kCertificateUntrusted;
+  // The call's deadline as the moment it ends (a day stands for "no limit": every call has less).
+  const certificates::CheckDeadline checkDeadline(std::chrono::steady_clock::now() +
+                                                  deadline.WaitLimit(std::chrono::hours(24)));
+  switch (certificates::CheckServerCertificate(server.get(), mail_message::BytesToWide(host, CP_ACP), checkDeadline)) {
+    case certificates::CertificateVerdict::kTrusted:
+      return Failure::kNone;
+    case certificates::CertificateVerdict::kExpired:
+      return Failure::kCertificateExpired;
+    case certificates::CertificateVerdict::kWrongName:
+      return Failure::kCertificateWrongName;
+    case certificates::CertificateVerdict::kRevoked:
+      return Failure::kCertificateRevoked;
+    case certificates::CertificateVerdict::kTimedOut:
+      return Failure::kTimedOut;
+    case certificates::CertificateVerdict::kUntrusted:
+      break;
   }
-
-  std::wstring serverName = mail_message::BytesToWide(host, CP_ACP);
-  SSL_EXTRA_CERT_CHAIN_POLICY_PARA ssl{};
-  ssl.cbSize = sizeof(ssl);
-  ssl.dwAuthType = AUTHTYPE_SERVER;
-  ssl.fdwChecks = 0;
-  ssl.pwszServerName = serverName.data();
-  CERT_CHAIN_POLICY_PARA policyPara{};
-  policyPara.cbSize = sizeof(policyPara);
-  policyPara.pvExtraPolicyPara = &ssl;
-  CERT_CHAIN_POLICY_STATUS policy{};
-  policy.cbSize = sizeof(policy);
-  if (!CertVerifyCertificateChainPolicy(CERT_CHAIN_POLICY_SSL, chain.get(), &policyPara, &policy)) {
-    return Failure::kCertificateUntrusted;
-  }
-
-  // Both verdicts count: Wine flags an incomplete chain in the trust status while its policy check
-  // still passes it.
-  const DWORD trust = chain.get()->TrustStatus.dwErrorStatus;
-  const DWORD timeFlags = CERT_TRUST_IS_NOT_TIME_VALID | CERT_TRUST_IS_NOT_TIME_NESTED;
-  const bool timeInvalid =
-      (trust & CERT_TRUST_IS_NOT_TIME_VALID) || policy.dwError == static_cast<DWORD>(CERT_E_EXPIRED);
-  const bool otherPolicyError = policy.dwError != 0 && policy.dwError != static_cast<DWORD>(CERT_E_EXPIRED) &&
-                                policy.dwError != static_cast<DWORD>(CERT_E_CN_NO_MATCH);
-  if ((trust & ~timeFlags) != 0 || otherPolicyError) return Failure::kCertificateUntrusted;
-  if (timeInvalid) return Failure::kCertificateExpired;
-  if (policy.dwError == static_cast<DWORD>(CERT_E_CN_NO_MATCH)) return Failure::kCertificateWrongName;
-  if (policy.dwError != 0) return Failure::kCertificateUntrusted;
-
-  // Revocation on a chain of its own, for every certificate but the root (which only its owner's trust
-  // store can withdraw): with it in the chain above, Wine's policy check reports a status it could not
-  // get in place of a name mismatch. A status that cannot be had (no CRL or OCSP address named, none
-  // answering, or none answering in time) is accepted, as browsers do; a certificate known to be
-  // revoked is not. A chain that names no revocation server at all needs no second chain.
-  return CheckRevocation(server.get(), chain.get(), thumbprint, deadline);
+  return Failure::kCertificateUntrusted;
 }
 
 }  // namespace maillib

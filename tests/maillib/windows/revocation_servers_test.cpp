@@ -21,7 +21,7 @@ TEST(RevocationServers, AServerIsTheUrlsSchemeHostAndPortInLowerCase) {
       {"crl.example.org/ca.crl", ""},
       {"://crl.example.org", ""},
   };
-  for (const Case& c : cases) EXPECT_EQ(maillib::UrlAuthority(c.url), c.server) << c.url;
+  for (const Case& c : cases) EXPECT_EQ(certificates::UrlAuthority(c.url), c.server) << c.url;
 }
 
 }  // namespace

@@ -12,7 +12,7 @@
 
 #include <string>
 
-namespace maillib {
+namespace certificates {
 
 constexpr char kRevokedCertificatesKey[] = "Software\\Postwren Docklet\\Revoked server certificates";
 
@@ -24,4 +24,4 @@ bool KnownRevoked(const std::string& thumbprint);
 // Remembers it in the process and, best effort, in the registry.
 void RememberRevoked(const std::string& thumbprint);
 
-}  // namespace maillib
+}  // namespace certificates

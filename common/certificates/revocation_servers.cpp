@@ -3,10 +3,22 @@
 #include <algorithm>
 #include <cctype>
 
-#include "message/wide_text.h"
 #include "win_resources.h"
 
-namespace maillib {
+namespace certificates {
+namespace {
+
+std::string Utf8Of(const wchar_t* wide) {
+  if (!wide || !*wide) return {};
+  const int length = WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr);
+  if (length <= 1) return {};
+  std::string text(static_cast<std::size_t>(length), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, wide, -1, text.data(), length, nullptr, nullptr);
+  text.pop_back();  // the terminator
+  return text;
+}
+
+}  // namespace
 namespace {
 
 // A structure CryptDecodeObjectEx allocated, or null.
@@ -28,7 +40,7 @@ win::UniqueLocal Decode(PCCERT_CONTEXT certificate, const char* extensionOid, LP
 
 void AddUrl(const CERT_ALT_NAME_ENTRY& entry, std::vector<std::string>& servers) {
   if (entry.dwAltNameChoice != CERT_ALT_NAME_URL || !entry.pwszURL) return;
-  std::string authority = UrlAuthority(mail_message::WideToUtf8(entry.pwszURL));
+  std::string authority = UrlAuthority(Utf8Of(entry.pwszURL));
   if (!authority.empty() && std::find(servers.begin(), servers.end(), authority) == servers.end()) {
     servers.push_back(std::move(authority));
   }
@@ -79,4 +91,4 @@ std::vector<std::string> RevocationServers(PCCERT_CHAIN_CONTEXT chain) {
   return servers;
 }
 
-}  // namespace maillib
+}  // namespace certificates

@@ -6,7 +6,7 @@
 #include <windows.h>
 #include <wincrypt.h>
 
-namespace maillib {
+namespace certificates {
 
 // `usages` holds the server-auth usage and outlives the parameters.
 inline CERT_CHAIN_PARA ServerAuthChainPara(LPSTR (&usages)[1]) {
@@ -18,4 +18,4 @@ inline CERT_CHAIN_PARA ServerAuthChainPara(LPSTR (&usages)[1]) {
   return para;
 }
 
-}  // namespace maillib
+}  // namespace certificates

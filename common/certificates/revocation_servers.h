@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-namespace maillib {
+namespace certificates {
 
 // "scheme://host[:port]" of a URL in lower case (user information dropped); "" when it names none.
 std::string UrlAuthority(std::string_view url);
@@ -20,4 +20,4 @@ std::string UrlAuthority(std::string_view url);
 // trust store can withdraw), each once; none when no revocation status can be asked for.
 std::vector<std::string> RevocationServers(PCCERT_CHAIN_CONTEXT chain);
 
-}  // namespace maillib
+}  // namespace certificates

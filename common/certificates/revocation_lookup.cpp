@@ -5,8 +5,6 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include "revocation_servers.h"
@@ -14,10 +12,8 @@
 #include "server_auth_chain.h"
 #include "win_security_resources.h"
 
-namespace maillib {
+namespace certificates {
 namespace {
-
-using pop3::Failure;
 
 // Revocation servers get at most this long, less when the call has less left.
 constexpr std::chrono::milliseconds kMostRevocationWait{15000};
@@ -94,48 +90,77 @@ DWORD ChainTrustWithRevocation(PCCERT_CONTEXT certificate, DWORD retrievalMs) {
   return chain.get()->TrustStatus.dwErrorStatus;
 }
 
-// Starts the lookup's thread, which keeps what it uses: its own reference to the certificate.
-bool StartLookup(const std::shared_ptr<Lookup>& lookup, PCCERT_CONTEXT server, DWORD retrievalMs) {
-  std::shared_ptr<const CERT_CONTEXT> certificate(CertDuplicateCertificateContext(server), CertFreeCertificateContext);
+// What a lookup's thread keeps: its own reference to the certificate, and to the module its code is
+// in, which it releases as it leaves (FreeLibraryAndExitThread), so that a module unloaded meanwhile
+// (the docklet's) stays mapped until the thread is done.
+struct LookupThread {
+  std::shared_ptr<Lookup> lookup;
+  std::shared_ptr<const CERT_CONTEXT> certificate;
+  DWORD retrievalMs = 0;
+  HMODULE module = nullptr;
+};
+
+void FinishLookup(const LookupThread& work) {
+  const DWORD trust = ChainTrustWithRevocation(work.certificate.get(), work.retrievalMs);
+  // Also when no check waits any longer: the next one finds the certificate refused.
+  if (trust & CERT_TRUST_IS_REVOKED) RememberRevoked(work.lookup->thumbprint);
+  {
+    std::lock_guard<std::mutex> lock(work.lookup->mutex);
+    work.lookup->trust = trust;
+    work.lookup->finished = true;
+  }
+  work.lookup->done.notify_all();
+  Running().Finished(work.lookup);
+}
+
+DWORD WINAPI RunLookup(void* parameter) {
+  auto* work = static_cast<LookupThread*>(parameter);
+  const HMODULE module = work->module;
   try {
-    std::thread([lookup, certificate, retrievalMs] {
-      const DWORD trust = ChainTrustWithRevocation(certificate.get(), retrievalMs);
-      // Also when no check waits any longer: the next one finds the certificate refused.
-      if (trust & CERT_TRUST_IS_REVOKED) RememberRevoked(lookup->thumbprint);
-      {
-        std::lock_guard<std::mutex> lock(lookup->mutex);
-        lookup->trust = trust;
-        lookup->finished = true;
-      }
-      lookup->done.notify_all();
-      Running().Finished(lookup);
-    }).detach();
-  } catch (const std::system_error&) {
+    FinishLookup(*work);
+  } catch (...) {
+    // Nothing may end the process from here; the waiting check then counts the status as unknown.
+  }
+  delete work;
+  if (module) FreeLibraryAndExitThread(module, 0);
+  return 0;
+}
+
+bool StartLookup(const std::shared_ptr<Lookup>& lookup, PCCERT_CONTEXT server, DWORD retrievalMs) {
+  auto* work = new LookupThread{
+      lookup, std::shared_ptr<const CERT_CONTEXT>(CertDuplicateCertificateContext(server), CertFreeCertificateContext),
+      retrievalMs, nullptr};
+  GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<LPCWSTR>(&RunLookup), &work->module);
+  const HANDLE thread = CreateThread(nullptr, 0, &RunLookup, work, 0, nullptr);
+  if (!thread) {
+    if (work->module) FreeLibrary(work->module);
+    delete work;
     return false;
   }
+  CloseHandle(thread);
   return true;
 }
 
 }  // namespace
 
-Failure CheckRevocation(PCCERT_CONTEXT server, PCCERT_CHAIN_CONTEXT chain, const std::string& thumbprint,
-                        const pop3::Deadline& deadline) {
+CertificateVerdict CheckRevocation(PCCERT_CONTEXT server, PCCERT_CHAIN_CONTEXT chain, const std::string& thumbprint,
+                                   const CheckDeadline& deadline) {
   const std::vector<std::string> servers = RevocationServers(chain);
-  if (servers.empty()) return Failure::kNone;  // nothing to ask: unknown
+  if (servers.empty()) return CertificateVerdict::kTrusted;  // nothing to ask: unknown
   const std::chrono::milliseconds wait = deadline.WaitLimit(kMostRevocationWait);
-  if (wait.count() == 0) return Failure::kTimedOut;
+  if (wait.count() == 0) return CertificateVerdict::kTimedOut;
   bool start = false;
   std::shared_ptr<Lookup> lookup = Running().Join(thumbprint, servers, start);
-  if (!lookup) return Failure::kNone;  // a thread still waits on that server: unknown
+  if (!lookup) return CertificateVerdict::kTrusted;  // a thread still waits on that server: unknown
   if (start && !StartLookup(lookup, server, static_cast<DWORD>(wait.count()))) {
     Running().Finished(lookup);
-    return deadline.Passed() ? Failure::kTimedOut : Failure::kNone;
+    return deadline.Passed() ? CertificateVerdict::kTimedOut : CertificateVerdict::kTrusted;
   }
   std::unique_lock<std::mutex> lock(lookup->mutex);
   const bool finished = lookup->done.wait_for(lock, wait, [&] { return lookup->finished; });
   --lookup->waiters;
-  if (!finished) return deadline.Passed() ? Failure::kTimedOut : Failure::kNone;
-  return (lookup->trust & CERT_TRUST_IS_REVOKED) ? Failure::kCertificateRevoked : Failure::kNone;
+  if (!finished) return deadline.Passed() ? CertificateVerdict::kTimedOut : CertificateVerdict::kTrusted;
+  return (lookup->trust & CERT_TRUST_IS_REVOKED) ? CertificateVerdict::kRevoked : CertificateVerdict::kTrusted;
 }
 
-}  // namespace maillib
+}  // namespace certificates

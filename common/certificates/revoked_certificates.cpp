@@ -5,7 +5,7 @@
 
 #include "win_resources.h"
 
-namespace maillib {
+namespace certificates {
 namespace {
 
 // What this process found, whatever the registry took.
@@ -73,4 +73,4 @@ void RememberRevoked(const std::string& thumbprint) {
                  sizeof(revoked));
 }
 
-}  // namespace maillib
+}  // namespace certificates

@@ -16,15 +16,15 @@
 
 #include <string>
 
-#include "deadline.h"
-#include "failure.h"
+#include "check_deadline.h"
+#include "certificate_verdict.h"
 
-namespace maillib {
+namespace certificates {
 
-// kCertificateRevoked, kNone (not revoked, or unknown), or kTimedOut once the call's deadline has passed.
+// kRevoked, kTrusted (not revoked, or unknown), or kTimedOut once the call's deadline has passed.
 // `chain` is the server certificate's verified chain; when none of its certificates but the root names
 // a revocation server, nothing is asked.
-pop3::Failure CheckRevocation(PCCERT_CONTEXT server, PCCERT_CHAIN_CONTEXT chain, const std::string& thumbprint,
-                              const pop3::Deadline& deadline);
+CertificateVerdict CheckRevocation(PCCERT_CONTEXT server, PCCERT_CHAIN_CONTEXT chain, const std::string& thumbprint,
+                                   const CheckDeadline& deadline);
 
-}  // namespace maillib
+}  // namespace certificates
