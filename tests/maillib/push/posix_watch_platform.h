@@ -2,6 +2,7 @@
 // TCP connections, and the posts kept in order with the time they came, for the tests to wait on.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <functional>

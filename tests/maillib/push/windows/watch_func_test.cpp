@@ -8,7 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -197,13 +200,39 @@ TEST_F(WatchFunc, WhatTlsHoldsBeyondTheFirstRecordIsReadAtOnce) {
   stopWatch_(watch);
 }
 
+// The kernel's view of the watch's connection (Linux's table of TCP sockets, read through drive Z:):
+// its keepalive timer runs, set to a minute, not the system's two hours.
+TEST_F(WatchFunc, WatchedSocketsProbeTheLineWhileItIsQuiet) {
+  const int watch = WatchFault("imap-idle");
+  ASSERT_TRUE(WaitForStatus(watch, mail_library_api::kWatchPushing));
+  char port[8];
+  std::snprintf(port, sizeof port, ":%04X", servers_.FaultPort("imap-idle"));
+  std::ifstream table("Z:\\proc\\net\\tcp");
+  std::string line;
+  int keepalives = 0;
+  while (std::getline(table, line)) {
+    std::istringstream fields(line);
+    std::string slot, local, remote, state, queues, timer;
+    fields >> slot >> local >> remote >> state >> queues >> timer;
+    // Our end: the server's port on the far side, established.
+    if (remote.size() < 5 || remote.compare(remote.size() - 5, 5, port) != 0 || state != "01") continue;
+    if (timer.rfind("02:", 0) != 0) continue;                              // 02: the keepalive timer
+    const unsigned long ticks = std::stoul(timer.substr(3), nullptr, 16);  // 1/100 s
+    EXPECT_LE(ticks, 6000u) << line;
+    ++keepalives;
+  }
+  EXPECT_EQ(keepalives, 1);
+  stopWatch_(watch);
+}
+
 TEST_F(WatchFunc, WhatCannotBeWatchedGetsNoNumber) {
   const std::string host = servers_.Get("dovecot_host");
   EXPECT_EQ(Watch(host, "idle3", "x", 110), 0) << "POP3 by its port";
   EXPECT_EQ(Watch("pop3://" + host, "idle3", "x", 1143), 0) << "POP3 by its scheme";
   EXPECT_EQ(Watch("imapx://" + host, "idle3", "x", 143), 0) << "no such protocol";
   EXPECT_EQ(Watch("", "idle3", "x", 143), 0) << "no host";
-  EXPECT_EQ(Watch(host, "idle3", "x", 70000), 0) << "no such port";
+  EXPECT_EQ(Watch("imap://" + host, "idle3", "x", 70000), 0) << "no such port";
+  EXPECT_EQ(Watch("imap://" + host, "idle3\r\nA1 LOGOUT", "x", 143), 0) << "a line break in the user name";
   EXPECT_EQ(watchMail_(nullptr, "idle3", "x", 143, window_.Handle(), kWatchMessage), 0);
   std::string reason = "stale";
   EXPECT_EQ(Status(12345, &reason), mail_library_api::kWatchUnknown);
