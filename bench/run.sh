@@ -13,3 +13,4 @@ bash "$here/maillib/run.sh" "$build" "$@"
 echo
 echo "== idle watches (bench/push)"
 bash "$here/push/watch_idle_run.sh" "$build"
+echo; echo "== push: delivery to label (bench/push)"; bash "$here/push/delivery.sh" "$build"
