@@ -146,8 +146,8 @@ TEST_F(SignInFlowTest, StrayRequestsAndASilentConnectionDoNotDisturbIt) {
   ConfigureClient("flow-strays", "{}");
   Browser::Next("follow", R"(, "strays": true, "idle_connection": true)");
   const SignInResult result = SignIn(TestAccount("flow-strays", "oauth2@example.org"));
-  ASSERT_EQ(result.outcome, SignInResult::Outcome::kSignedIn) << result.problem;
   const std::string seen = Browser::WaitForLog();
+  ASSERT_EQ(result.outcome, SignInResult::Outcome::kSignedIn) << result.problem << "\n" << seen;
   EXPECT_NE(seen.find("\"strays\": [404, 400, 400]"), std::string::npos) << seen;
   EXPECT_NE(seen.find("\"listener_status\": 200"), std::string::npos) << seen;
 }
