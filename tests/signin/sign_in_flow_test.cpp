@@ -235,8 +235,8 @@ TEST_F(SignInFlowTest, HostWithoutProviderOrRegistrationIsRefusedBeforeTheBrowse
   account = TestAccount("", "oauth1@example.org");
   result = SignIn(account);
   EXPECT_EQ(result.problem, "no application (client) registration is set for sign-in");
-  Sleep(500);
-  EXPECT_EQ(Browser::WaitForLog(0), "");  // no browser was opened
+  // No browser was opened: none writes its line in the time one takes (WaitForLog(0) would not look).
+  EXPECT_EQ(Browser::WaitForLog(2), "");
 }
 
 TEST(HttpsClient, RefusesAServerTheSystemDoesNotTrust) {
