@@ -112,6 +112,39 @@ RedirectListener::Ending RedirectListener::Wait(const std::string& state, const 
   const win::UniqueHandle acceptEvent(CreateEventW(nullptr, FALSE, FALSE, nullptr));
   if (!acceptEvent || WSAEventSelect(socket_.get(), acceptEvent.get(), FD_ACCEPT) != 0) return Ending::kFailed;
   std::vector<std::unique_ptr<Connection>> connections;
+  // Reads what connection INDEX has and answers a complete request; true when that was the redirect.
+  const auto serve = [&](std::size_t index) {
+    Connection& connection = *connections[index];
+    bool failed = false;
+    if (!ReadMore(connection, failed)) return false;
+    if (!failed) {
+      RedirectVerdict judged = JudgeRedirect(connection.head, state, provider);
+      Answer(connection, judged);
+      if (judged.kind != RedirectVerdict::Kind::kIgnore) {
+        verdict = std::move(judged);
+        return true;
+      }
+    }
+    connections.erase(connections.begin() + static_cast<std::ptrdiff_t>(index));
+    return false;
+  };
+  // Takes every waiting connection, reading each at once: its request may have come before its event
+  // was chosen. True when one of them was the redirect.
+  const auto acceptWaiting = [&] {
+    for (;;) {
+      win::UniqueSocket accepted(accept(socket_.get(), nullptr, nullptr));
+      if (!accepted) return false;
+      if (connections.size() >= kMaxConnections) continue;  // closed at once
+      auto connection = std::make_unique<Connection>();
+      connection->event.reset(CreateEventW(nullptr, FALSE, FALSE, nullptr));
+      if (!connection->event || WSAEventSelect(accepted.get(), connection->event.get(), FD_READ | FD_CLOSE) != 0)
+        continue;
+      connection->socket = std::move(accepted);
+      connection->giveUpAt = GetTickCount64() + kConnectionMilliseconds;
+      connections.push_back(std::move(connection));
+      if (serve(connections.size() - 1)) return true;
+    }
+  };
   for (;;) {
     // Connections that said nothing in time are dropped; the wait takes the nearest end.
     const ULONGLONG now = GetTickCount64();
@@ -125,43 +158,26 @@ RedirectListener::Ending RedirectListener::Wait(const std::string& state, const 
       wait = std::min<DWORD>(wait, static_cast<DWORD>((*it)->giveUpAt - now));
       ++it;
     }
+    wait = std::min(wait, kSweepMilliseconds);
     std::vector<HANDLE> events = {cancel, acceptEvent.get()};
     for (const auto& connection : connections) events.push_back(connection->event.get());
     const DWORD woken = WaitForMultipleObjects(static_cast<DWORD>(events.size()), events.data(), FALSE, wait);
     if (woken == WAIT_OBJECT_0) return Ending::kCancelled;
     if (woken == WAIT_FAILED) return Ending::kFailed;
     if (woken == WAIT_OBJECT_0 + 1) {
-      for (;;) {
-        win::UniqueSocket accepted(accept(socket_.get(), nullptr, nullptr));
-        if (!accepted) break;
-        if (connections.size() >= kMaxConnections) continue;  // closed at once
-        auto connection = std::make_unique<Connection>();
-        connection->event.reset(CreateEventW(nullptr, FALSE, FALSE, nullptr));
-        if (!connection->event || WSAEventSelect(accepted.get(), connection->event.get(), FD_READ | FD_CLOSE) != 0)
-          continue;
-        connection->socket = std::move(accepted);
-        connection->giveUpAt = GetTickCount64() + kConnectionMilliseconds;
-        connections.push_back(std::move(connection));
-      }
+      if (acceptWaiting()) return Ending::kAnswered;
       continue;
     }
-    if (woken == WAIT_TIMEOUT) continue;
+    if (woken == WAIT_TIMEOUT) {
+      // Under Wine a network event is now and then never signalled (a browser's request then waits
+      // unanswered until it gives up): look at every socket once in a while all the same.
+      if (acceptWaiting()) return Ending::kAnswered;
+      for (std::size_t index = connections.size(); index-- > 0;)
+        if (serve(index)) return Ending::kAnswered;
+      continue;
+    }
     const std::size_t index = woken - WAIT_OBJECT_0 - 2;
-    if (index >= connections.size()) continue;
-    Connection& connection = *connections[index];
-    bool failed = false;
-    if (!ReadMore(connection, failed)) continue;
-    if (failed) {
-      connections.erase(connections.begin() + static_cast<std::ptrdiff_t>(index));
-      continue;
-    }
-    RedirectVerdict judged = JudgeRedirect(connection.head, state, provider);
-    Answer(connection, judged);
-    if (judged.kind != RedirectVerdict::Kind::kIgnore) {
-      verdict = std::move(judged);
-      return Ending::kAnswered;
-    }
-    connections.erase(connections.begin() + static_cast<std::ptrdiff_t>(index));
+    if (index < connections.size() && serve(index)) return Ending::kAnswered;
   }
 }
 

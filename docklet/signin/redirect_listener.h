@@ -19,6 +19,8 @@ class RedirectListener {
   static constexpr DWORD kConnectionMilliseconds = 10000;
   static constexpr std::size_t kMaxConnections = 16;
   static constexpr std::size_t kMaxRequestHeadBytes = 16384;
+  // How long the listener trusts the sockets' events alone before it looks at every socket itself.
+  static constexpr DWORD kSweepMilliseconds = 250;
 
   RedirectListener();
   ~RedirectListener();

@@ -22,7 +22,8 @@ Endpoints, on HTTPS (CERT, signed by the tests' CA) and on plain HTTP (for Dovec
                       live access token, 404 for an unknown one, {"active": false} for an expired one
 
 Tests run in parallel against one server, so every behaviour is set per client id, in
-DIR/clients/<client_id>.json (read at every request; write it whole, e.g. through a rename). Keys,
+DIR/clients/<client_id>.json (read at every request; write it whole, e.g. through a rename, after
+deleting DIR/clients/<client_id>.log, as `configure` does, so that the client starts afresh). Keys,
 all optional:
   user              the address signed in (default "oauth@example.org")
   authorize_error   redirect with ?error=THIS instead of a code
@@ -38,8 +39,8 @@ all optional:
   introspect_failure  "server_error": introspection of this client's tokens answers 503
 
 Every request is logged to DIR/requests.log, one JSON object a line (time, method, path, client_id,
-grant_type, the parameters received, and the outcome). This test server logs token values; the
-product never does."""
+grant_type, the parameters received, and the outcome); each client's entries go to
+DIR/clients/<client_id>.log as well. This test server logs token values; the product never does."""
 
 import argparse
 import base64
@@ -83,9 +84,15 @@ class Provider:
 
     def log(self, entry):
         entry["time"] = round(time.time(), 3)
+        line = json.dumps(entry) + "\n"
         with self.lock:
             with open(self.log_path, "a", encoding="utf-8") as f:
-                f.write(json.dumps(entry) + "\n")
+                f.write(line)
+            if entry.get("client_id"):
+                # The client's own copy, which configuring the client empties: a test reads only what
+                # its own run caused, whatever ran before it against this server.
+                with open(client_log_path(self.folder, entry["client_id"]), "a", encoding="utf-8") as f:
+                    f.write(line)
 
     def issue_tokens(self, client_id, user, scope, settings, with_refresh=True):
         access = "at-" + secrets.token_urlsafe(24)
@@ -103,6 +110,10 @@ class Provider:
 
 def safe_name(client_id):
     return "".join(c if c.isalnum() or c in "-_." else "_" for c in client_id) or "_"
+
+
+def client_log_path(folder, client_id):
+    return os.path.join(folder, "clients", "%s.log" % safe_name(client_id))
 
 
 def pkce_challenge(verifier):
@@ -378,6 +389,10 @@ def configure(folder, client_id, settings):
     clients = os.path.join(folder, "clients")
     os.makedirs(clients, exist_ok=True)
     path = os.path.join(clients, "%s.json" % safe_name(client_id))
+    try:
+        os.remove(client_log_path(folder, client_id))
+    except FileNotFoundError:
+        pass
     with open(path + ".tmp", "w", encoding="utf-8") as f:
         json.dump(settings, f)
     os.replace(path + ".tmp", path)

@@ -146,8 +146,8 @@ TEST_F(SignInFlowTest, StrayRequestsAndASilentConnectionDoNotDisturbIt) {
   ConfigureClient("flow-strays", "{}");
   Browser::Next("follow", R"(, "strays": true, "idle_connection": true)");
   const SignInResult result = SignIn(TestAccount("flow-strays", "oauth2@example.org"));
-  ASSERT_EQ(result.outcome, SignInResult::Outcome::kSignedIn) << result.problem;
   const std::string seen = Browser::WaitForLog();
+  ASSERT_EQ(result.outcome, SignInResult::Outcome::kSignedIn) << result.problem << "\n" << seen;
   EXPECT_NE(seen.find("\"strays\": [404, 400, 400]"), std::string::npos) << seen;
   EXPECT_NE(seen.find("\"listener_status\": 200"), std::string::npos) << seen;
 }
@@ -235,8 +235,8 @@ TEST_F(SignInFlowTest, HostWithoutProviderOrRegistrationIsRefusedBeforeTheBrowse
   account = TestAccount("", "oauth1@example.org");
   result = SignIn(account);
   EXPECT_EQ(result.problem, "no application (client) registration is set for sign-in");
-  Sleep(500);
-  EXPECT_EQ(Browser::WaitForLog(0), "");  // no browser was opened
+  // No browser was opened: none writes its line in the time one takes (WaitForLog(0) would not look).
+  EXPECT_EQ(Browser::WaitForLog(2), "");
 }
 
 TEST(HttpsClient, RefusesAServerTheSystemDoesNotTrust) {

@@ -39,15 +39,23 @@ inline void WriteWhole(const std::string& path, const std::string& text) {
   MoveFileExA(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING);
 }
 
-// How the authorization server treats CLIENT_ID: a JSON object of oauth_provider.py's client keys.
+// The server's own log of one client (oauth_provider.py), emptied whenever the client is configured.
+inline std::string ClientLogPath(const std::string& clientId) {
+  return Env().Path("provider_dir") + "/clients/" + clientId + ".log";
+}
+
+// How the authorization server treats CLIENT_ID from now on: a JSON object of oauth_provider.py's
+// client keys. The client's log starts afresh, so that what an earlier run of a test (ctest --repeat)
+// caused never counts in this one.
 inline void ConfigureClient(const std::string& clientId, const std::string& settingsJson) {
+  DeleteFileA(ClientLogPath(clientId).c_str());
   WriteWhole(Env().Path("provider_dir") + "/clients/" + clientId + ".json", settingsJson);
 }
 
-// The server's log lines about one client, each read as an object.
+// The server's log lines about one client since it was last configured, each read as an object.
 inline std::vector<signin::JsonObject> ProviderLog(const std::string& clientId) {
   std::vector<signin::JsonObject> entries;
-  std::istringstream lines(ReadWhole(Env().Path("provider_dir") + "/requests.log"));
+  std::istringstream lines(ReadWhole(ClientLogPath(clientId)));
   std::string line;
   while (std::getline(lines, line)) {
     auto entry = signin::JsonObject::Parse(line);

@@ -82,8 +82,9 @@ def main():
                 entry["idle_connection"] = True
             if instructions.get("strays"):
                 base = "http://%s:%d" % listener
-                entry["strays"] = [get(base + path, context)[0]
-                                   for path in ("/favicon.ico", "/?state=not-this-one&code=x", "/?code=x")]
+                entry["strays"] = []  # filled as they are answered: the log shows where a run stopped
+                for path in ("/favicon.ico", "/?state=not-this-one&code=x", "/?code=x"):
+                    entry["strays"].append(get(base + path, context)[0])
             if instructions.get("mode") == "swap_code":
                 query = dict(urllib.parse.parse_qsl(redirect.query))
                 query["code"] = other_code(url, context)
