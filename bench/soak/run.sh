@@ -16,7 +16,7 @@ wine "$build/tests/servers/trust_test_ca.exe" "Z:$servers/servers.env" >/dev/nul
 printf 'pcm.!default { type null }\n' > "$build/bench-soak/asound.conf"
 export ALSA_CONFIG_PATH=/usr/share/alsa/alsa.conf:$build/bench-soak/asound.conf
 status=0
-wine "$build/bench/soak/soak_bench.exe" --servers "Z:$servers/servers.env" "$@" </dev/null | tr -d '\r' || status=$?
+wine "$build/bench/soak/soak_bench.exe" --servers "Z:$servers/servers.env" "$@" </dev/null | sed -u 's/\r$//' || status=$?
 # Under Wine a crash ends the process with a code of its own (5 with the prefix's crash dialog off).
 [ "$status" -eq 0 ] || echo "soak_bench.exe ended with status $status"
 exit "$status"

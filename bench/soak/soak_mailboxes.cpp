@@ -8,11 +8,14 @@ namespace {
 
 constexpr char kSenderName[] = "Soak Sender";
 
+// Dovecot writes the copy it moves to the trash with bare line feeds.
 std::string SubjectOfFile(const std::string& content) {
   const std::size_t start = content.find("\nSubject: ");
   if (start == std::string::npos) return {};
-  const std::size_t from = start + 10, end = content.find("\r\n", from);
-  return content.substr(from, end == std::string::npos ? std::string::npos : end - from);
+  const std::size_t from = start + 10;
+  std::string subject = content.substr(from, content.find('\n', from) - from);
+  if (!subject.empty() && subject.back() == '\r') subject.pop_back();
+  return subject;
 }
 
 std::string Listed(const std::set<std::string>& subjects) {
