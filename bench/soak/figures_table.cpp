@@ -7,17 +7,20 @@
 namespace soak {
 
 void PrintTableHeader() {
-  std::printf("| %6s | %8s | %7s | %11s | %7s | %7s | %13s |\n", "checks", "time", "handles", "GDI objects", "threads",
-              "windows", "private bytes");
-  std::printf("|-------:|---------:|--------:|------------:|--------:|--------:|--------------:|\n");
+  std::printf("| %6s | %8s | %7s | %11s | %7s | %7s | %13s | %11s | %11s |\n", "checks", "time", "handles",
+              "GDI objects", "threads", "windows", "private bytes", "committed", "heap in use");
+  std::printf(
+      "|-------:|---------:|--------:|------------:|--------:|--------:|--------------:|------------:|------------:|"
+      "\n");
 }
 
 void PrintRow(const CensusRow& row) {
   char time[16];
   std::snprintf(time, sizeof time, "%d:%02d", static_cast<int>(row.seconds) / 60, static_cast<int>(row.seconds) % 60);
   const ProcessFigures& f = row.figures;
-  std::printf("| %6d | %8s | %7d | %11d | %7d | %7d | %13llu |\n", row.checks, time, f.handles, f.gdiObjects, f.threads,
-              f.windows, static_cast<unsigned long long>(f.privateBytes));
+  std::printf("| %6d | %8s | %7d | %11d | %7d | %7d | %13llu | %11llu | %11llu |\n", row.checks, time, f.handles,
+              f.gdiObjects, f.threads, f.windows, static_cast<unsigned long long>(f.privateBytes),
+              static_cast<unsigned long long>(f.committedBytes), static_cast<unsigned long long>(f.heapBytesInUse));
   std::fflush(stdout);
 }
 
@@ -40,6 +43,10 @@ Flatness JudgeFlatness(const std::vector<CensusRow>& rows, int warmUpChecks, con
       {"windows", [](const ProcessFigures& f) { return f.windows; }, static_cast<double>(noise.windows)},
       {"private bytes", [](const ProcessFigures& f) { return static_cast<double>(f.privateBytes); },
        noise.privateBytes},
+      {"committed", [](const ProcessFigures& f) { return static_cast<double>(f.committedBytes); },
+       noise.committedBytes},
+      {"heap in use", [](const ProcessFigures& f) { return static_cast<double>(f.heapBytesInUse); },
+       noise.heapBytesInUse},
   };
   for (const auto& figure : kFigures) {
     const double first = figure.value(from->figures);
@@ -52,9 +59,9 @@ Flatness JudgeFlatness(const std::vector<CensusRow>& rows, int warmUpChecks, con
     const bool flat = high - first <= figure.noise;
     result.flat = result.flat && flat;
     char line[200];
-    std::snprintf(line, sizeof line, "%-13s %s: from check %d on %.0f .. %.0f, last %+.0f against check %d (noise %.0f)",
-                  figure.name, flat ? "flat" : "GROWS", from->checks, low, high, last - first, from->checks,
-                  figure.noise);
+    std::snprintf(line, sizeof line,
+                  "%-13s %s: from check %d on %.0f .. %.0f, last %+.0f against check %d (noise %.0f)", figure.name,
+                  flat ? "flat" : "GROWS", from->checks, low, high, last - first, from->checks, figure.noise);
     result.lines.push_back(line);
   }
   return result;

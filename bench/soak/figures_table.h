@@ -25,6 +25,8 @@ struct Noise {
   int threads = 2;
   int windows = 0;
   double privateBytes = 1 << 20;
+  double committedBytes = 1 << 20;
+  double heapBytesInUse = 128 << 10;
 };
 
 struct Flatness {

@@ -72,6 +72,37 @@ PROCESS_MEMORY_COUNTERS_EX MemoryCounters() {
   return counters;
 }
 
+// Under Wine the process's own libraries of the host (GnuTLS, X11) allocate beside the address space
+// Windows code sees; PagefileUsage counts them, this does not.
+uint64_t CommittedPrivateBytes() {
+  uint64_t total = 0;
+  MEMORY_BASIC_INFORMATION region;
+  for (const char* address = nullptr; VirtualQuery(address, &region, sizeof region) == sizeof region;) {
+    if (region.State == MEM_COMMIT && region.Type == MEM_PRIVATE) total += region.RegionSize;
+    const char* next = static_cast<const char*>(region.BaseAddress) + region.RegionSize;
+    if (next <= address) break;
+    address = next;
+  }
+  return total;
+}
+
+// A heap's committed pages stay when its blocks are freed, so private bytes settle at the highest need
+// seen; what the blocks in use add up to moves only with what the process holds. Blocks the heap hands
+// out as regions of their own (Wine: from about 512 KB) are not walked.
+uint64_t HeapBytesInUse() {
+  HANDLE heaps[256];
+  const DWORD count = GetProcessHeaps(256, heaps);
+  uint64_t total = 0;
+  for (DWORD i = 0; i < count && i < 256; ++i) {
+    if (!HeapLock(heaps[i])) continue;
+    PROCESS_HEAP_ENTRY entry{};
+    while (HeapWalk(heaps[i], &entry))
+      if (entry.wFlags & PROCESS_HEAP_ENTRY_BUSY) total += entry.cbData;
+    HeapUnlock(heaps[i]);
+  }
+  return total;
+}
+
 }  // namespace
 
 ProcessFigures TakeProcessFigures() {
@@ -84,6 +115,8 @@ ProcessFigures TakeProcessFigures() {
   figures.windows = WindowCount();
   const PROCESS_MEMORY_COUNTERS_EX memory = MemoryCounters();
   figures.privateBytes = memory.PrivateUsage ? memory.PrivateUsage : memory.PagefileUsage;
+  figures.committedBytes = CommittedPrivateBytes();
+  figures.heapBytesInUse = HeapBytesInUse();
   return figures;
 }
 

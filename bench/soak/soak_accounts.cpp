@@ -6,15 +6,29 @@ namespace {
 
 SoakAccount Dovecot(const test_servers::Servers& servers, const char* name, std::string host, int port,
                     const char* user, bool imap) {
-  return {name, std::move(host), port, user, servers.Get("scratch_password"), imap, user, "", false};
+  SoakAccount account;
+  account.name = name;
+  account.host = std::move(host);
+  account.port = port;
+  account.user = user;
+  account.password = servers.Get("scratch_password");
+  account.imap = imap;
+  account.dovecotUser = user;
+  return account;
 }
 
 SoakAccount Fault(const test_servers::Servers& servers, const char* name, const char* scenario, bool imap,
                   bool checkFails) {
-  std::string host = servers.FaultHost(scenario);
-  if (imap) host = "imap://" + host;
-  return {name,  host, servers.FaultPort(scenario), servers.Get("fault_user"), servers.Get("fault_password"),
-          imap,  "",   scenario,                    checkFails};
+  SoakAccount account;
+  account.name = name;
+  account.host = (imap ? "imap://" : "") + servers.FaultHost(scenario);
+  account.port = servers.FaultPort(scenario);
+  account.user = servers.Get("fault_user");
+  account.password = servers.Get("fault_password");
+  account.imap = imap;
+  account.faultScenario = scenario;
+  account.checkFails = checkFails;
+  return account;
 }
 
 }  // namespace

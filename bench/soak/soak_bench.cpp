@@ -130,7 +130,7 @@ class SoakRun {
   std::vector<soak::CensusRow> rows_;
   double firstCheckEnded_ = 0;
   int checksStarted_ = 0;  // by the run and by the docklet's own minute timer alike
-  int previewerSessions_ = 0, menuSessions_ = 0, answeredNo_ = 0;
+  int previewerSessions_ = 0, menuSessions_ = 0, answeredNo_ = 0, refreshQuestions_ = 0;
   double slowestCheck_ = 0, checkTime_ = 0;
   int timedChecks_ = 0;
 };
@@ -212,17 +212,19 @@ bool SoakRun::RunCheck(int check) {
     soak::PreviewerPlan plan;
     plan.account = DovecotAccount(session);
     plan.pick = static_cast<std::size_t>(session) * 3;
-    plan.deletion =
-        session % 2 ? soak::Deletion::kDeleted : (session % 4 == 2 ? soak::Deletion::kAnsweredNo : soak::Deletion::kNone);
+    // As many messages are deleted as arrive, so the mailboxes keep their size.
+    plan.deleteOne = true;
+    plan.answerNoFirst = session % 4 == 2;
     plan.checkWhileOpen = true;
-    plan.refreshAnswer = session % 2 ? IDYES : IDNO;
-    // Now and then the check inside finds new mail, and the previewer asks whether to refresh.
-    if (session % 3 == 0) mailboxes_.DeliverNew(DovecotAccount(session + 1));
+    plan.refreshAnswer = session % 4 == 0 ? IDYES : IDNO;
+    // Every other check inside finds new mail, and the previewer asks whether to refresh.
+    if (session % 2 == 0) mailboxes_.DeliverNew(DovecotAccount(session + 1));
     if (!dock_->PumpUntil([&] { return Instance().worker == nullptr; }, kCheckTimeout)) return false;
     const double started = NowMilliseconds();
     const soak::PreviewerOutcome outcome = soak::RunPreviewerSession(*slot_, Instance(), accounts_, plan, errors_);
     ++previewerSessions_;
-    if (plan.deletion == soak::Deletion::kAnsweredNo) ++answeredNo_;
+    if (plan.answerNoFirst) ++answeredNo_;
+    if (outcome.askedToRefresh) ++refreshQuestions_;
     if (!outcome.deletedSubject.empty()) mailboxes_.NoteDeleted(plan.account, outcome.deletedSubject);
     if (outcome.stuck) return false;
     if (!outcome.checked) return TimerCheck(check);
@@ -233,8 +235,9 @@ bool SoakRun::RunCheck(int check) {
     const bool checkNow = session % 2 == 1;
     if (!dock_->PumpUntil([&] { return Instance().worker == nullptr; }, kCheckTimeout)) return false;
     const double started = NowMilliseconds();
-    const bool driven = soak::RunMenuSession(*slot_, accounts_[DovecotAccount(session)].name,
-                                             checkNow ? soak::MenuPlan::kCheckNow : soak::MenuPlan::kBrowseLines, errors_);
+    const bool driven =
+        soak::RunMenuSession(*slot_, accounts_[DovecotAccount(session)].name,
+                             checkNow ? soak::MenuPlan::kCheckNow : soak::MenuPlan::kBrowseLines, errors_);
     ++menuSessions_;
     if (checkNow && driven) {
       if (!Instance().worker) errors_.Add("check", "\"Check for new e-mails now\" started no check");
@@ -275,19 +278,22 @@ int SoakRun::Run() {
     }
   }
   Finish();
-  std::printf("\n== soak figures after %d of %d checks (%d checks started in all, the docklet's own minute timer's "
-              "included)\n",
-              done, options_.checks, checksStarted_);
+  std::printf(
+      "\n== soak figures after %d of %d checks (%d checks started in all, the docklet's own minute timer's "
+      "included)\n",
+      done, options_.checks, checksStarted_);
   if (!rows_.empty()) {
     soak::PrintTableHeader();
     for (const soak::CensusRow& row : rows_) soak::PrintRow(row);
   }
   const double total = rows_.empty() ? 0 : rows_.back().seconds;
-  std::printf("\ntime: %.0f s for %d checks after the first (%.2f s per check; a check alone: mean %.0f ms, slowest %.0f ms)\n",
-              total, done, done ? total / done : 0.0, timedChecks_ ? checkTime_ / timedChecks_ : 0.0, slowestCheck_);
-  std::printf("previewer sessions %d (each: a Get, then a check inside), deleted on purpose %d, deletes answered No %d, "
-              "menu openings %d\n",
-              previewerSessions_, mailboxes_.Deleted(), answeredNo_, menuSessions_);
+  std::printf(
+      "\ntime: %.0f s for %d checks after the first (%.2f s per check; a check alone: mean %.0f ms, slowest %.0f ms)\n",
+      total, done, done ? total / done : 0.0, timedChecks_ ? checkTime_ / timedChecks_ : 0.0, slowestCheck_);
+  std::printf(
+      "previewer sessions %d (each: a Get, a Delete, then a check inside), deleted on purpose %d, deletes answered No "
+      "first %d, refresh questions answered %d, menu openings %d\n",
+      previewerSessions_, mailboxes_.Deleted(), answeredNo_, refreshQuestions_, menuSessions_);
   const soak::Flatness flatness = soak::JudgeFlatness(rows_, std::min(kWarmUpChecks, options_.checks / 2));
   for (const std::string& line : flatness.lines) std::printf("%s\n", line.c_str());
   std::printf("errors: %d\n", errors_.Total());

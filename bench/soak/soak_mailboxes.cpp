@@ -49,9 +49,9 @@ void SoakMailboxes::Fill(int count) {
 std::string SoakMailboxes::Deliver(std::size_t account) {
   char subject[64];
   std::snprintf(subject, sizeof subject, "Soak %zu-%03d", account + 1, ++delivered_[account]);
-  servers_.Deliver(accounts_[account].dovecotUser,
-                   test_servers::SimpleMessage(std::string(kSenderName) + " <soak@example.org>", subject,
-                                               BodyOf(subject) + "\r\n"));
+  servers_.Deliver(
+      accounts_[account].dovecotUser,
+      test_servers::SimpleMessage(std::string(kSenderName) + " <soak@example.org>", subject, BodyOf(subject) + "\r\n"));
   present_[account].insert(subject);
   return subject;
 }

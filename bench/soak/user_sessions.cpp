@@ -62,7 +62,20 @@ bool Contains(const std::vector<std::string>& lines, const std::string& line) {
   return false;
 }
 
-// Reads one line's message, and deletes (or is asked to delete and keeps) the one after it.
+// Clicks Delete for the selected line and answers the question.
+bool AskToDelete(const Dialog& previewer, const std::string& subject, int answer, SoakErrors& errors) {
+  if (!previewer.Click(IDC_PREVIEWER_DELETE)) {
+    errors.Add("previewer", "Delete could not be clicked");
+    return false;
+  }
+  if (!dialog_driver::AnswerMessageBox("Delete", answer).seen) {
+    errors.Add("previewer", "no question before deleting " + subject);
+    return false;
+  }
+  return true;
+}
+
+// Reads one line's message and deletes the one after it (the first question answered No, if so planned).
 void ReadAndDelete(const Dialog& previewer, const SoakAccount& account, const PreviewerPlan& plan, SoakErrors& errors,
                    PreviewerOutcome& outcome) {
   const std::vector<std::string> lines = previewer.ListItems(IDC_PREVIEWER_MESSAGES);
@@ -85,25 +98,17 @@ void ReadAndDelete(const Dialog& previewer, const SoakAccount& account, const Pr
   if (!failed && text.find(SoakMailboxes::BodyOf(subject)) == std::string::npos)
     errors.Add("previewer", "Get of " + subject + " showed another text: " + text.substr(0, 200));
 
-  if (plan.deletion == Deletion::kNone || lines.size() < 2) return;
+  if (!plan.deleteOne || lines.size() < 2) return;
   const std::size_t chosen = (read + 1) % lines.size();
   const std::string doomed = SoakMailboxes::SubjectOfLine(lines[chosen]);
   previewer.SelectListItem(IDC_PREVIEWER_MESSAGES, static_cast<int>(chosen));
-  if (!previewer.Click(IDC_PREVIEWER_DELETE)) {
-    errors.Add("previewer", "Delete could not be clicked");
-    return;
-  }
-  const bool yes = plan.deletion == Deletion::kDeleted;
-  if (!dialog_driver::AnswerMessageBox("Delete", yes ? IDYES : IDNO).seen) {
-    errors.Add("previewer", "no question before deleting " + doomed);
-    return;
-  }
-  if (!yes) {
+  if (plan.answerNoFirst) {
+    if (!AskToDelete(previewer, doomed, IDNO, errors)) return;
     dialog_driver::Settle(previewer.Window());
     if (previewer.ListItems(IDC_PREVIEWER_MESSAGES) != lines)
       errors.Add("previewer", "a delete answered No changed the lines");
-    return;
   }
+  if (!AskToDelete(previewer, doomed, IDYES, errors)) return;
   if (!AwaitAction(previewer, "Delete", "Delete of " + doomed, errors, failed)) {
     errors.Add("hang", "Delete of " + doomed + " did not end");
     outcome.stuck = true;
@@ -133,7 +138,8 @@ void CheckWhileOpen(dockhost::DockletSlot& slot, CheckProbe& probe, const Previe
   }
   const bool ended = dialog_driver::WaitFor(
       [&] {
-        if (dialog_driver::FindDialog("New e-mails")) dialog_driver::AnswerMessageBox("New e-mails", plan.refreshAnswer);
+        if (dialog_driver::FindDialog("New e-mails"))
+          outcome.askedToRefresh = dialog_driver::AnswerMessageBox("New e-mails", plan.refreshAnswer).seen;
         bool stillRunning = true;
         return probe.Running(stillRunning) && !stillRunning;
       },

@@ -11,19 +11,19 @@
 
 namespace soak {
 
-enum class Deletion { kNone, kAnsweredNo, kDeleted };
-
 struct PreviewerPlan {
   std::size_t account = 0;  // a Dovecot account, chosen in the account box by its position
   std::size_t pick = 0;     // which of its lines to read (modulo their number); the next one is deleted
-  Deletion deletion = Deletion::kNone;
+  bool deleteOne = false;
+  bool answerNoFirst = false;   // the first question about the deletion is answered No, the second Yes
   bool checkWhileOpen = false;  // the dock's check timer, through the previewer's loop
   int refreshAnswer = 0;        // IDYES or IDNO, when that check asks whether to refresh
 };
 
 struct PreviewerOutcome {
   bool opened = false;
-  bool checked = false;        // the check asked for ran to its end
+  bool checked = false;  // the check asked for ran to its end
+  bool askedToRefresh = false;
   std::string deletedSubject;  // the message deleted on purpose, or ""
   bool stuck = false;          // something did not end in time: the run stops
 };
