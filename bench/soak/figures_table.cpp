@@ -24,7 +24,8 @@ void PrintRow(const CensusRow& row) {
   std::fflush(stdout);
 }
 
-Flatness JudgeFlatness(const std::vector<CensusRow>& rows, int warmUpChecks, const Noise& noise) {
+Flatness JudgeFlatness(const std::vector<CensusRow>& rows, int warmUpChecks, bool judgePrivateBytes,
+                       const Noise& noise) {
   Flatness result;
   auto from = std::find_if(rows.begin(), rows.end(), [&](const CensusRow& r) { return r.checks >= warmUpChecks; });
   if (rows.size() > 1 && (from == rows.end() || from == rows.begin())) from = rows.begin() + 1;
@@ -36,13 +37,14 @@ Flatness JudgeFlatness(const std::vector<CensusRow>& rows, int warmUpChecks, con
     const char* name;
     std::function<double(const ProcessFigures&)> value;
     double noise;
+    bool judged = true;
   } kFigures[] = {
       {"handles", [](const ProcessFigures& f) { return f.handles; }, static_cast<double>(noise.handles)},
       {"GDI objects", [](const ProcessFigures& f) { return f.gdiObjects; }, static_cast<double>(noise.gdiObjects)},
       {"threads", [](const ProcessFigures& f) { return f.threads; }, static_cast<double>(noise.threads)},
       {"windows", [](const ProcessFigures& f) { return f.windows; }, static_cast<double>(noise.windows)},
-      {"private bytes", [](const ProcessFigures& f) { return static_cast<double>(f.privateBytes); },
-       noise.privateBytes},
+      {"private bytes", [](const ProcessFigures& f) { return static_cast<double>(f.privateBytes); }, noise.privateBytes,
+       judgePrivateBytes},
       {"committed", [](const ProcessFigures& f) { return static_cast<double>(f.committedBytes); },
        noise.committedBytes},
       {"heap in use", [](const ProcessFigures& f) { return static_cast<double>(f.heapBytesInUse); },
@@ -57,11 +59,12 @@ Flatness JudgeFlatness(const std::vector<CensusRow>& rows, int warmUpChecks, con
     }
     const double last = figure.value(rows.back().figures);
     const bool flat = high - first <= figure.noise;
-    result.flat = result.flat && flat;
-    char line[200];
+    if (figure.judged) result.flat = result.flat && flat;
+    char line[240];
     std::snprintf(line, sizeof line,
-                  "%-13s %s: from check %d on %.0f .. %.0f, last %+.0f against check %d (noise %.0f)", figure.name,
-                  flat ? "flat" : "GROWS", from->checks, low, high, last - first, from->checks, figure.noise);
+                  "%-13s %s: from check %d on %.0f .. %.0f, last %+.0f against check %d (noise %.0f)%s", figure.name,
+                  flat ? "flat" : "GROWS", from->checks, low, high, last - first, from->checks, figure.noise,
+                  figure.judged ? "" : ", not judged: here it counts resident anonymous pages, see committed");
     result.lines.push_back(line);
   }
   return result;

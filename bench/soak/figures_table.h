@@ -35,7 +35,11 @@ struct Flatness {
 };
 
 // The rows from `warmUpChecks` on (or from the second row, when the run is shorter), figure by figure:
-// the highest value may exceed the first of them by the noise at most.
-Flatness JudgeFlatness(const std::vector<CensusRow>& rows, int warmUpChecks, const Noise& noise = {});
+// the highest value may exceed the first of them by the noise at most. Private bytes are judged only
+// where they are the commit charge (PrivateUsage): Wine's PagefileUsage is the resident anonymous
+// memory, which also grows as committed pages are first touched and holds what the host's libraries
+// allocate; there the committed pages stand in for it.
+Flatness JudgeFlatness(const std::vector<CensusRow>& rows, int warmUpChecks, bool judgePrivateBytes,
+                       const Noise& noise = {});
 
 }  // namespace soak

@@ -124,7 +124,8 @@ CensusMethods CensusMethodsUsed() {
   return {SystemHandleCount() ? "GetProcessHandleCount" : "handle values probed (GetHandleInformation)",
           GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS) ? "GetGuiResources"
                                                               : "GDI table indices probed (GetObjectType)",
-          MemoryCounters().PrivateUsage ? "PrivateUsage" : "PagefileUsage (PrivateUsage is 0 here)"};
+          MemoryCounters().PrivateUsage ? "PrivateUsage" : "PagefileUsage (PrivateUsage is 0 here)",
+          MemoryCounters().PrivateUsage != 0};
 }
 
 }  // namespace soak

@@ -23,6 +23,7 @@ struct CensusMethods {
   const char* handles;
   const char* gdiObjects;
   const char* privateBytes;
+  bool privateUsage;  // private bytes are PrivateUsage, the commit charge
 };
 
 ProcessFigures TakeProcessFigures();

@@ -294,7 +294,8 @@ int SoakRun::Run() {
       "previewer sessions %d (each: a Get, a Delete, then a check inside), deleted on purpose %d, deletes answered No "
       "first %d, refresh questions answered %d, menu openings %d\n",
       previewerSessions_, mailboxes_.Deleted(), answeredNo_, refreshQuestions_, menuSessions_);
-  const soak::Flatness flatness = soak::JudgeFlatness(rows_, std::min(kWarmUpChecks, options_.checks / 2));
+  const soak::Flatness flatness =
+      soak::JudgeFlatness(rows_, std::min(kWarmUpChecks, options_.checks / 2), methods.privateUsage);
   for (const std::string& line : flatness.lines) std::printf("%s\n", line.c_str());
   std::printf("errors: %d\n", errors_.Total());
   for (const auto& [kind, count] : errors_.Counts()) std::printf("  %-10s %d\n", kind.c_str(), count);
