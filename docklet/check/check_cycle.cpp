@@ -1,6 +1,7 @@
 #include "check_cycle.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "check_rules.h"
 #include "check_session.h"
@@ -39,6 +40,27 @@ void StartAnimation(DockletInstance& instance) {
   SetTimer(instance.hwndDocklet, kAnimationTimerId, static_cast<UINT>(instance.settings.animationDelay), nullptr);
 }
 
+// The names of the accounts the last check could not check, as they are named now.
+std::vector<std::string> FailedAccountNames(const DockletInstance& instance) {
+  std::vector<std::string> names;
+  for (uint32_t id : instance.failedAccountIds)
+    for (const MailAccount& account : instance.accounts)
+      if (account.accountId == id) names.emplace_back(account.name, strnlen(account.name, sizeof account.name));
+  return names;
+}
+
+// What a conclusion shows of the total: the animation stopped or its first frame, the final label
+// (unless `withLabel` is false) and the static picture.
+void ShowTotal(DockletInstance& instance, const CheckConclusion& conclusion, bool withLabel) {
+  if (conclusion.stopAnimation) KillTimer(instance.hwndDocklet, kAnimationTimerId);
+  if (conclusion.paintFirstFrame) {
+    instance.icon.animationFrame = 0;
+    ComposeAnimationFrame(instance);
+  }
+  if (withLabel) host::SetLabel(instance.hwndDocklet, conclusion.finalLabel.c_str());
+  if (conclusion.paintStatic) ComposeStaticIcon(instance);
+}
+
 }  // namespace
 
 void StartCheck(DockletInstance& instance) {
@@ -67,7 +89,7 @@ bool TakeCheckAnswers(DockletInstance& instance) {
     const AccountQuery* query = QueryOf(session->Queries(), answer.accountId);
     MailAccount* account = query ? AccountAnswered(instance.accounts, *query) : nullptr;
     if (!account) continue;  // removed or edited while its server was asked: the answer is not its
-    if (answer.result == kNoAnswer) session->failedAccounts.push_back(account->name);
+    if (answer.result == kNoAnswer) session->failedAccounts.push_back(account->accountId);
     if (ApplyAccountAnswer(*account, answer.result, answer.lines.data(), answer.lines.size(), answer.ids.data(),
                            answer.ids.size()))
       instance.newMailArrived = true;
@@ -79,7 +101,7 @@ bool TakeCheckAnswers(DockletInstance& instance) {
         session->answeredAccounts.end())
       continue;
     if (const MailAccount* account = AccountAnswered(instance.accounts, query))
-      session->failedAccounts.push_back(account->name);
+      session->failedAccounts.push_back(account->accountId);
   }
   session->concluding = true;
   return true;
@@ -88,20 +110,29 @@ bool TakeCheckAnswers(DockletInstance& instance) {
 void FinishCheck(DockletInstance& instance) {
   CheckSession* session = instance.worker;
   if (!session) return;
+  // A failure counts while the account still has the settings it was asked with (the refresh question
+  // may have kept the conclusion waiting while the accounts dialog changed them).
+  instance.failedAccountIds.clear();
+  for (uint32_t id : session->failedAccounts) {
+    const AccountQuery* query = QueryOf(session->Queries(), id);
+    if (query && AccountAnswered(instance.accounts, *query)) instance.failedAccountIds.push_back(id);
+  }
   const CheckConclusion conclusion = ConcludeCheck(TotalMessageCount(instance.accounts), instance.newMailArrived,
-                                                   instance.settings, instance.labels, session->failedAccounts);
+                                                   instance.settings, instance.labels, FailedAccountNames(instance));
   if (conclusion.startAnimation) StartAnimation(instance);
   if (conclusion.attention) host::DoAttentionAnimation(instance.hwndDocklet);
   if (instance.newMailArrived) host::SetLabel(instance.hwndDocklet, conclusion.newMailLabel.c_str());
-  if (conclusion.stopAnimation) KillTimer(instance.hwndDocklet, kAnimationTimerId);
-  if (conclusion.paintFirstFrame) {
-    instance.icon.animationFrame = 0;
-    ComposeAnimationFrame(instance);
-  }
-  host::SetLabel(instance.hwndDocklet, conclusion.finalLabel.c_str());
-  if (conclusion.paintStatic) ComposeStaticIcon(instance);
+  ShowTotal(instance, conclusion, true);
   instance.worker = nullptr;
   session->Abandon();
+}
+
+void ShowChangedTotal(DockletInstance& instance) {
+  const CheckConclusion conclusion = ConcludeCheck(TotalMessageCount(instance.accounts), false, instance.settings,
+                                                   instance.labels, FailedAccountNames(instance));
+  // A running check's label says so until its conclusion, which shows the total as it then is; without
+  // the mail library the label keeps saying that instead.
+  ShowTotal(instance, conclusion, !instance.worker && instance.mailLibrary.checkMail);
 }
 
 void AbandonCheck(DockletInstance& instance) {

@@ -13,6 +13,11 @@ void StartCheck(DockletInstance& instance);
 bool TakeCheckAnswers(DockletInstance& instance);
 // The steps after the last answer: the new-mail actions, the labels and the icon; the worker is let go.
 void FinishCheck(DockletInstance& instance);
+// The total changed outside a check (a message deleted in the previewer, an account's lines dropped
+// with its old server or login): the icon and the label show it at once, as a check's conclusion
+// would, but without the new-mail actions (no animation start, no attention, no sound: the new-mail
+// flag is left as it is).
+void ShowChangedTotal(DockletInstance& instance);
 // The instance goes: a running worker is let go; its answers are discarded.
 void AbandonCheck(DockletInstance& instance);
 

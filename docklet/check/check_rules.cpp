@@ -1,6 +1,7 @@
 #include "check_rules.h"
 
 #include <cstring>
+#include <utility>
 
 #include "label.h"
 
@@ -37,7 +38,7 @@ CheckConclusion ConcludeCheck(int32_t total, bool newMailArrived, const DockletS
     c.finalLabel += " (failed: ";
     for (std::size_t i = 0; i < failedAccounts.size(); ++i) c.finalLabel += (i ? ", " : "") + failedAccounts[i];
     c.finalLabel += ")";
-    if (c.finalLabel.size() > kMaxLabelLength) c.finalLabel.resize(kMaxLabelLength);
+    c.finalLabel = CutLabel(std::move(c.finalLabel));
   }
   return c;
 }

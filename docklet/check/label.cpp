@@ -1,6 +1,7 @@
 #include "label.h"
 
 #include <cstring>
+#include <utility>
 
 std::string ComposeLabel(const char* labelTemplate, int32_t total) {
   static const char kToken[] = "{new}";
@@ -16,6 +17,10 @@ std::string ComposeLabel(const char* labelTemplate, int32_t total) {
       result += templateText[p++];
     }
   }
-  if (result.size() > kMaxLabelLength) result.resize(kMaxLabelLength);
-  return result;
+  return CutLabel(std::move(result));
+}
+
+std::string CutLabel(std::string label, unsigned codePage) {
+  if (label.size() <= kMaxLabelLength) return label;
+  return ansi_text::CutToFit(label, kMaxLabelLength, codePage);
 }

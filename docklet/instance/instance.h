@@ -50,6 +50,9 @@ struct DockletInstance {
   bool menuOpen = false;
   HWND previewerWindow = nullptr;
   bool newMailArrived = false;
+  // The accounts the last check could not check, which the label names after the count; an account
+  // whose server or login changes since leaves the list (its failure was the old settings').
+  std::vector<uint32_t> failedAccountIds;
 
   // Appends a fresh account with its own identity and returns it.
   MailAccount& AddAccount() {

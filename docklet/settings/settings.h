@@ -36,6 +36,19 @@ struct MailAccount {
   // The password's protected form as the settings file held it for this account (empty when it held
   // none or another form), written back when the password can't be protected at the next save.
   std::string storedPassword;
+  // Sign-in with the provider (OAuth 2.0) instead of a password: the provider's issuer (empty: the
+  // provider table picks it by host), the application registration the account signs in with (client
+  // id and, where the provider needs one, secret), the scope when not the provider's own, and the
+  // refresh token; signed in when that is set. Secrets are stored protected, as passwords are, and
+  // each keeps the protected form the file held, as `storedPassword` does.
+  char signInIssuer[kFieldSize];
+  char signInClientId[kFieldSize];
+  char signInScope[kFieldSize];
+  std::string signInClientSecret;
+  std::string refreshToken;
+  std::string storedClientSecret;
+  std::string storedRefreshToken;
+  bool SignedIn() const { return !refreshToken.empty(); }
   bool operator==(const MailAccount&) const = default;
 };
 

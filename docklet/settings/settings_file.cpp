@@ -8,6 +8,10 @@
 
 namespace {
 
+// The longest protected secret read: a provider's refresh token of a few kilobytes, protected (which
+// adds a few hundred bytes) and in base64.
+constexpr std::size_t kSecretStoredSize = 32768;
+
 // Reads one row's key into `record`. A password is unprotected (or unshifted) on the way.
 template <typename Record, std::size_t N>
 void ReadRow(SettingsStore& store, SecretProtector& protector, const SettingRow<Record, N>& row, const char* key,
@@ -27,6 +31,16 @@ void ReadRow(SettingsStore& store, SecretProtector& protector, const SettingRow<
       if constexpr (std::is_same_v<Record, MailAccount>) record.storedPassword = KeptProtectedForm(stored);
       break;
     }
+    case SettingKind::kSecret: {
+      std::string stored(kSecretStoredSize, '\0');
+      store.ReadText(key, row.textDefault, stored.data(), stored.size());
+      stored.resize(std::char_traits<char>::length(stored.c_str()));
+      // Only ever written protected: any other text (a hand edit) reads as no secret, never as the
+      // older shifted form of passwords.
+      record.*row.secret = KeptProtectedForm(stored).empty() ? std::string() : DecodeStoredPassword(stored, protector);
+      record.*row.keptForm = KeptProtectedForm(stored);
+      break;
+    }
     case SettingKind::kNumber:
       record.*row.number = ReadNumber(store, key, keep ? record.*row.number : row.numberDefault);
       break;
@@ -37,8 +51,18 @@ void ReadRow(SettingsStore& store, SecretProtector& protector, const SettingRow<
 }
 
 template <typename Record, std::size_t N>
+bool HoldsNothing(const SettingRow<Record, N>& row, const Record& record) {
+  if (row.kind == SettingKind::kSecret) return (record.*row.secret).empty();
+  return row.text != nullptr && (record.*row.text)[0] == '\0';
+}
+
+template <typename Record, std::size_t N>
 void WriteRow(SettingsStore& store, SecretProtector& protector, const SettingRow<Record, N>& row, const char* key,
               const Record& record) {
+  if (row.omittedWhenEmpty && HoldsNothing(row, record)) {
+    char present[2];
+    if (!store.ReadRaw(key, present, sizeof present)) return;
+  }
   switch (row.kind) {
     case SettingKind::kText:
       store.WriteText(key, record.*row.text);
@@ -49,6 +73,12 @@ void WriteRow(SettingsStore& store, SecretProtector& protector, const SettingRow
       // the password in a readable form).
       if constexpr (std::is_same_v<Record, MailAccount>)
         if (stored.empty() && (record.*row.text)[0] != '\0') stored = record.storedPassword;
+      store.WriteText(key, stored.c_str());
+      break;
+    }
+    case SettingKind::kSecret: {
+      std::string stored = EncodeStoredPassword(record.*row.secret, protector);
+      if (stored.empty() && !(record.*row.secret).empty()) stored = record.*row.keptForm;
       store.WriteText(key, stored.c_str());
       break;
     }

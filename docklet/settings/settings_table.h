@@ -4,10 +4,13 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "settings.h"
 
-enum class SettingKind { kText, kNumber, kBoolean, kPassword };
+// kPassword: a fixed buffer stored protected; kSecret: a string of any length (tokens are longer than
+// a field) stored protected, with the protected form the file held kept beside it.
+enum class SettingKind { kText, kNumber, kBoolean, kPassword, kSecret };
 
 // What a missing key reads as: the field's current value (so values set before reading, like the
 // image paths built at creation, stand), or the row's default.
@@ -22,25 +25,38 @@ struct SettingRow {
   char (Record::*text)[TextSize];
   int32_t Record::*number;
   bool Record::*boolean;
+  std::string Record::*secret;
+  std::string Record::*keptForm;
   const char* textDefault;
   int32_t numberDefault;  // booleans: 0 or 1
   WhenMissing whenMissing;
+  // Written only when it holds something or the section has the key already (to empty it): the keys
+  // of a feature an account does not use stay out of the file, which then reads as before.
+  bool omittedWhenEmpty = false;
 
   static constexpr std::size_t kTextLimit = TextSize - 1;
 
   static constexpr SettingRow Text(const char* key, char (Record::*field)[TextSize], const char* byDefault,
                                    WhenMissing whenMissing = WhenMissing::kKeepCurrent) {
-    return {key, SettingKind::kText, field, nullptr, nullptr, byDefault, 0, whenMissing};
+    return {key, SettingKind::kText, field, nullptr, nullptr, nullptr, nullptr, byDefault, 0, whenMissing};
   }
   static constexpr SettingRow Password(const char* key, char (Record::*field)[TextSize]) {
-    return {key, SettingKind::kPassword, field, nullptr, nullptr, "", 0, WhenMissing::kDefault};
+    return {key, SettingKind::kPassword, field, nullptr, nullptr, nullptr, nullptr, "", 0, WhenMissing::kDefault};
   }
   static constexpr SettingRow Number(const char* key, int32_t Record::*field, int32_t byDefault,
                                      WhenMissing whenMissing = WhenMissing::kKeepCurrent) {
-    return {key, SettingKind::kNumber, nullptr, field, nullptr, "", byDefault, whenMissing};
+    return {key, SettingKind::kNumber, nullptr, field, nullptr, nullptr, nullptr, "", byDefault, whenMissing};
   }
   static constexpr SettingRow Boolean(const char* key, bool Record::*field, bool byDefault) {
-    return {key, SettingKind::kBoolean, nullptr, nullptr, field, "", byDefault ? 1 : 0, WhenMissing::kKeepCurrent};
+    const int32_t number = byDefault ? 1 : 0;
+    const WhenMissing keep = WhenMissing::kKeepCurrent;
+    return {key, SettingKind::kBoolean, nullptr, nullptr, field, nullptr, nullptr, "", number, keep};
+  }
+  static constexpr SettingRow OptionalText(const char* key, char (Record::*field)[TextSize]) {
+    return {key, SettingKind::kText, field, nullptr, nullptr, nullptr, nullptr, "", 0, WhenMissing::kDefault, true};
+  }
+  static constexpr SettingRow Secret(const char* key, std::string Record::*field, std::string Record::*keptForm) {
+    return {key, SettingKind::kSecret, nullptr, nullptr, nullptr, field, keptForm, "", 0, WhenMissing::kDefault, true};
   }
 };
 
@@ -97,11 +113,18 @@ inline constexpr char kAccountsCountKey[] = "AccountsCount";
 inline constexpr int32_t kMaxAccounts = 256;
 
 // Each account's keys, the key base followed by the account's number from 1. The defaults are what a
-// missing key reads as (a missing MailPort reads as 31, not as a new account's 110).
+// missing key reads as (a missing MailPort reads as 31, not as a new account's 110). The five
+// inherited keys come first; the sign-in keys after them are new (older versions ignore them) and
+// are written only for accounts that use them, so a password account's keys read as before.
 inline constexpr AccountRow kAccountRows[] = {
     AccountRow::Text("MailName", &MailAccount::name, "Unnamed account", WhenMissing::kDefault),
     AccountRow::Text("MailServer", &MailAccount::host, "", WhenMissing::kDefault),
     AccountRow::Text("MailUsername", &MailAccount::username, "", WhenMissing::kDefault),
     AccountRow::Password("MailPSW", &MailAccount::password),
     AccountRow::Number("MailPort", &MailAccount::port, kMissingPortKeyPort, WhenMissing::kDefault),
+    AccountRow::OptionalText("MailSignInIssuer", &MailAccount::signInIssuer),
+    AccountRow::OptionalText("MailSignInClientId", &MailAccount::signInClientId),
+    AccountRow::Secret("MailSignInClientSecret", &MailAccount::signInClientSecret, &MailAccount::storedClientSecret),
+    AccountRow::OptionalText("MailSignInScope", &MailAccount::signInScope),
+    AccountRow::Secret("MailSignInToken", &MailAccount::refreshToken, &MailAccount::storedRefreshToken),
 };

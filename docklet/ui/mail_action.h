@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "library_bindings.h"
 #include "win_resources.h"
@@ -25,6 +26,8 @@ struct MailActionRequest {
   bool byIdentity = false;
   std::string id;
   int number = 0;
+  // The account's stored lines when the user asked: a result by number applies to them only.
+  std::vector<std::string> linesWhenAsked;
   // The entry points, copied from the instance's binding (any may be null).
   mail_library_api::GetMailFn getMail = nullptr;
   mail_library_api::DeleteMailFn deleteMail = nullptr;

@@ -2,13 +2,20 @@
 
 #include <cstring>
 
-std::vector<std::string> StoredLines(const MailAccount& account) {
+#include "ansi_text_cut.h"
+
+std::vector<std::string> StoredLines(const MailAccount& account, unsigned codePage) {
   if (account.messageCount <= 0) return {};
   std::vector<std::string> lines =
       SplitTerminated(account.headerList, sizeof account.headerList, static_cast<std::size_t>(account.messageCount));
   for (std::string& line : lines)
-    if (line.size() > kDisplayLineBufferSize - 1) line.resize(kDisplayLineBufferSize - 1);
+    if (line.size() > kDisplayLineBufferSize - 1)
+      line = ansi_text::CutToFit(line, kDisplayLineBufferSize - 1, codePage);
   return lines;
+}
+
+std::vector<std::string> StoredLines(const MailAccount& account) {
+  return StoredLines(account, ansi_text::AnsiCodePage());
 }
 
 std::string StoredLineId(const MailAccount& account, std::size_t index) {
@@ -34,6 +41,12 @@ void RemoveStoredLine(MailAccount& account, std::size_t index) {
   std::memset(buffer + size - (next - start), 0, next - start);
   if (index < account.messageIds.size()) account.messageIds.erase(account.messageIds.begin() + index);
   --account.messageCount;
+}
+
+void ForgetStoredLines(MailAccount& account) {
+  std::memset(account.headerList, 0, sizeof account.headerList);
+  account.messageIds.clear();
+  account.messageCount = 0;
 }
 
 std::string MenuItemText(const std::string& text) {

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "check_cycle.h"
 #include "dialog_instance.h"
 #include "instance.h"
 #include "mail_action.h"
@@ -35,9 +36,38 @@ bool ShowFailure(DockletInstance& instance, HWND dialog, const char* text, const
   return alive;
 }
 
+constexpr int kActionControls[] = {IDC_PREVIEWER_DELETE, IDC_PREVIEWER_GET, IDC_PREVIEWER_ACCOUNTS};
+
 void EnableActions(HWND dialog, bool enabled) {
-  for (int id : {IDC_PREVIEWER_DELETE, IDC_PREVIEWER_GET, IDC_PREVIEWER_ACCOUNTS})
-    EnableWindow(GetDlgItem(dialog, id), enabled ? TRUE : FALSE);
+  for (int id : kActionControls) EnableWindow(GetDlgItem(dialog, id), enabled ? TRUE : FALSE);
+}
+
+void FocusControl(HWND dialog, HWND control) {
+  SendMessageA(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(control), TRUE);
+}
+
+// A disabled control loses the keyboard focus to nowhere: the focus goes to the message list first
+// (which stays enabled), and the control that had it is remembered to get it back afterwards.
+void DisableActions(HWND dialog, PreviewerState& state) {
+  HWND focus = GetFocus();
+  state.focusBeforeAction = nullptr;
+  for (int id : kActionControls) {
+    HWND control = GetDlgItem(dialog, id);
+    if (focus && (focus == control || IsChild(control, focus))) state.focusBeforeAction = control;
+  }
+  if (state.focusBeforeAction) FocusControl(dialog, GetDlgItem(dialog, IDC_PREVIEWER_MESSAGES));
+  EnableActions(dialog, false);
+}
+
+// The focus goes back where it was when the action started, unless the user has moved it on since
+// (or has gone to another window: the previewer then keeps the focus it remembers).
+void EnableActionsAgain(HWND dialog, PreviewerState& state) {
+  EnableActions(dialog, true);
+  HWND previous = state.focusBeforeAction;
+  state.focusBeforeAction = nullptr;
+  if (!previous || GetActiveWindow() != dialog) return;
+  HWND focus = GetFocus();
+  if (!focus || focus == dialog || focus == GetDlgItem(dialog, IDC_PREVIEWER_MESSAGES)) FocusControl(dialog, previous);
 }
 
 void OnInitDialog(HWND dialog, DockletInstance& instance) {
@@ -47,22 +77,17 @@ void OnInitDialog(HWND dialog, DockletInstance& instance) {
   RestorePlacement(dialog, instance.settings);
   KeepEscapeFromThePreview(dialog);
   SetDlgItemTextA(dialog, IDC_PREVIEWER_TEXT, "");
-  FillAccountCombo(instance, GetDlgItem(dialog, IDC_PREVIEWER_ACCOUNTS));
+  state->entryAccountIds = FillAccountCombo(instance, GetDlgItem(dialog, IDC_PREVIEWER_ACCOUNTS));
   state->previousPreviewer = instance.previewerWindow;
   instance.previewerWindow = dialog;
 }
 
-int32_t ChosenAccountIndex(HWND dialog) {
-  return static_cast<int32_t>(SendDlgItemMessageA(dialog, IDC_PREVIEWER_ACCOUNTS, CB_GETCURSEL, 0, 0));
-}
-
 void OnAccountChosen(HWND dialog, DockletInstance& instance, PreviewerState& state) {
-  const int32_t chosen = ChosenAccountIndex(dialog);
-  if (IndexInRange(chosen, instance.accounts.size())) ShowAccountLines(dialog, state, instance.accounts[chosen]);
+  if (const MailAccount* chosen = ChosenAccount(instance, dialog, state)) ShowAccountLines(dialog, state, *chosen);
 }
 
-void OnListNotification(HWND dialog, const DockletInstance& instance) {
-  if (!IndexInRange(ChosenAccountIndex(dialog), instance.accounts.size())) return;
+void OnListNotification(HWND dialog, DockletInstance& instance, const PreviewerState& state) {
+  if (!ChosenAccount(instance, dialog, state)) return;
   std::string status = "selected: ";
   HWND list = GetDlgItem(dialog, IDC_PREVIEWER_MESSAGES);
   const LRESULT line = SendMessageA(list, LB_GETCURSEL, 0, 0);
@@ -95,6 +120,7 @@ bool ChosenMessage(HWND dialog, DockletInstance& instance, const PreviewerState&
   request.byIdentity = library.ByIdentity();
   request.id = state.shownIds[line];
   request.number = line + 1;
+  request.linesWhenAsked = StoredLines(*account);
   request.getMail = library.getMail;
   request.deleteMail = library.deleteMail;
   request.getMailById = library.getMailById;
@@ -119,14 +145,15 @@ void StartMailAction(HWND dialog, DockletInstance& instance, PreviewerState& sta
       SetStatus(dialog, "");
     return;
   }
-  SetStatus(dialog, kind == MailActionRequest::Kind::kGet ? "receiving message from server..."
-                                                          : "Trying to delete message from server...");
   state.action = MailAction::Start(std::move(request), dialog, kMailActionDoneMessage);
   if (!state.action) {
     if (ShowFailure(instance, dialog, FailureText(kind), FailureCaption(kind), "")) SetStatus(dialog, "");
     return;
   }
-  EnableActions(dialog, false);
+  // The focus moving into the list rewrites the status line (LBN_SETFOCUS): the status goes after it.
+  DisableActions(dialog, state);
+  SetStatus(dialog, kind == MailActionRequest::Kind::kGet ? "receiving message from server..."
+                                                          : "Trying to delete message from server...");
 }
 
 void OnGet(HWND dialog, DockletInstance& instance, PreviewerState& state) {
@@ -148,25 +175,33 @@ void OnDelete(HWND dialog, DockletInstance& instance, PreviewerState& state) {
   StartMailAction(dialog, instance, state, std::move(request));
 }
 
+// Where the deleted message's line now stands in `lines`, or -1 when it is not there any more. By
+// identity it is wherever its identity is; by number only as long as the lines are those the delete
+// was asked on: a check that came in meanwhile has numbered the messages afresh (and has seen the
+// deletion or not), so no line of its can be told to be the one deleted.
+int DeletedLine(const MailActionRequest& request, const std::vector<std::string>& lines,
+                const std::vector<std::string>& ids) {
+  if (request.byIdentity) {
+    for (std::size_t i = 0; i < lines.size() && i < ids.size(); ++i)
+      if (ids[i] == request.id) return static_cast<int>(i);
+    return -1;
+  }
+  return lines == request.linesWhenAsked && IndexInRange(request.number - 1, lines.size()) ? request.number - 1 : -1;
+}
+
 // A successful delete: the account loses that line and its identity (and one from its count), the
-// list loses the line when it still shows it.
+// list loses the line when it still shows it, and the icon, the label and the menu show the new total.
 void ApplyDeletion(HWND dialog, DockletInstance& instance, PreviewerState& state, const MailActionRequest& request) {
   if (MailAccount* account = AccountWithId(instance, request.accountId)) {
-    if (request.byIdentity) {
-      // Gone from the stored lines already when a check came in after the deletion.
-      const int stored = FindStoredLine(*account, request.id);
-      if (stored >= 0) RemoveStoredLine(*account, static_cast<std::size_t>(stored));
-    } else if (static_cast<std::size_t>(request.number - 1) < StoredLines(*account).size()) {
-      RemoveStoredLine(*account, static_cast<std::size_t>(request.number - 1));
-    } else {
-      --account->messageCount;
+    const std::vector<std::string> lines = StoredLines(*account);
+    const int stored = DeletedLine(request, lines, account->messageIds);
+    if (stored >= 0) {
+      RemoveStoredLine(*account, static_cast<std::size_t>(stored));
+      ShowChangedTotal(instance);
     }
   }
   if (state.shownAccountId == request.accountId) {
-    int shown = -1;
-    for (std::size_t i = 0; i < state.shownLines.size() && shown < 0; ++i)
-      if (request.byIdentity ? state.shownIds[i] == request.id : static_cast<int>(i) == request.number - 1)
-        shown = static_cast<int>(i);
+    const int shown = DeletedLine(request, state.shownLines, state.shownIds);
     if (shown >= 0) {
       SendDlgItemMessageA(dialog, IDC_PREVIEWER_MESSAGES, LB_DELETESTRING, shown, 0);
       state.shownLines.erase(state.shownLines.begin() + shown);
@@ -180,7 +215,7 @@ void OnMailActionDone(HWND dialog, PreviewerState& state, WPARAM serial, LPARAM 
   MailAction* action = state.action;
   if (!action || reinterpret_cast<LPARAM>(action) != actionAddress || action->Serial() != serial) return;
   state.action = nullptr;
-  EnableActions(dialog, true);
+  EnableActionsAgain(dialog, state);
   DockletInstance* instance = dialog_instance::Of(dialog);
   const MailActionRequest& request = action->Request();
   const MailActionResult& result = action->Result();
@@ -250,7 +285,7 @@ INT_PTR CALLBACK PreviewerDialogProc(HWND window, UINT message, WPARAM wParam, L
       if (HIWORD(wParam) == CBN_SELENDOK) OnAccountChosen(window, *instance, *state);
       return TRUE;
     case IDC_PREVIEWER_MESSAGES:
-      OnListNotification(window, *instance);
+      OnListNotification(window, *instance, *state);
       return FALSE;
     case IDC_PREVIEWER_GET:
       OnGet(window, *instance, *state);

@@ -49,12 +49,21 @@ MailAccount* AccountWithId(DockletInstance& instance, uint32_t accountId) {
   return nullptr;
 }
 
-void FillAccountCombo(const DockletInstance& instance, HWND comboBox) {
+std::vector<uint32_t> FillAccountCombo(const DockletInstance& instance, HWND comboBox) {
   SendMessageA(comboBox, CB_RESETCONTENT, 0, 0);
+  std::vector<uint32_t> ids;
   for (const MailAccount& account : instance.accounts) {
     const std::string entry = AccountEntry(account);
     SendMessageA(comboBox, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entry.c_str()));
+    ids.push_back(account.accountId);
   }
+  return ids;
+}
+
+MailAccount* ChosenAccount(DockletInstance& instance, HWND previewer, const PreviewerState& state) {
+  const LRESULT chosen = SendDlgItemMessageA(previewer, IDC_PREVIEWER_ACCOUNTS, CB_GETCURSEL, 0, 0);
+  if (chosen < 0 || static_cast<std::size_t>(chosen) >= state.entryAccountIds.size()) return nullptr;
+  return AccountWithId(instance, state.entryAccountIds[static_cast<std::size_t>(chosen)]);
 }
 
 void ShowAccountLines(HWND previewer, PreviewerState& state, const MailAccount& account) {
@@ -67,12 +76,32 @@ void ShowAccountLines(HWND previewer, PreviewerState& state, const MailAccount& 
 void RefreshPreviewer(DockletInstance& instance) {
   HWND previewer = instance.previewerWindow;
   if (!previewer || !IsWindow(previewer)) return;
-  FillAccountCombo(instance, GetDlgItem(previewer, IDC_PREVIEWER_ACCOUNTS));
-  if (PreviewerState* state = PreviewerStateOf(previewer))
+  std::vector<uint32_t> entries = FillAccountCombo(instance, GetDlgItem(previewer, IDC_PREVIEWER_ACCOUNTS));
+  if (PreviewerState* state = PreviewerStateOf(previewer)) {
+    state->entryAccountIds = std::move(entries);
     ForgetShownLines(previewer, *state);
-  else
+  } else {
     SendDlgItemMessageA(previewer, IDC_PREVIEWER_MESSAGES, LB_RESETCONTENT, 0, 0);
+  }
   SetDlgItemTextA(previewer, IDC_PREVIEWER_TEXT, "");
+}
+
+void FollowAccountList(DockletInstance& instance) {
+  HWND previewer = instance.previewerWindow;
+  PreviewerState* state = previewer && IsWindow(previewer) ? PreviewerStateOf(previewer) : nullptr;
+  if (!state) return;
+  const MailAccount* chosen = ChosenAccount(instance, previewer, *state);
+  const uint32_t chosenId = chosen ? chosen->accountId : 0;
+  state->entryAccountIds = FillAccountCombo(instance, GetDlgItem(previewer, IDC_PREVIEWER_ACCOUNTS));
+  for (std::size_t i = 0; chosenId && i < state->entryAccountIds.size(); ++i)
+    if (state->entryAccountIds[i] == chosenId)
+      SendDlgItemMessageA(previewer, IDC_PREVIEWER_ACCOUNTS, CB_SETCURSEL, i, 0);
+  const bool shownGone = state->shownAccountId && !AccountWithId(instance, state->shownAccountId);
+  const std::vector<std::string> shownBefore = state->shownLines;
+  RefreshShownLines(instance);
+  // The shown account is gone, or its lines went with its old server or login: the preview showed a
+  // message of a mailbox the previewer no longer shows.
+  if (shownGone || state->shownLines != shownBefore) SetDlgItemTextA(previewer, IDC_PREVIEWER_TEXT, "");
 }
 
 void RefreshShownLines(DockletInstance& instance) {

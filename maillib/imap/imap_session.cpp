@@ -1,5 +1,7 @@
 #include "imap_session.h"
 
+#include "message_text.h"
+
 namespace imap {
 namespace {
 
@@ -53,6 +55,12 @@ Failure Session::Open(pop3::Connector& connector, const pop3::Account& account, 
   }
   if (greeting.word == "BYE") return ByeFailure(greeting, true);
   if (greeting.word != "OK" && greeting.word != "PREAUTH") return Failure::kProtocolError;
+  // PREAUTH skips the login and with it the STARTTLS before it: in the clear, from a server that
+  // secured a session before, it is someone on the path answering for the server. Nothing goes out.
+  if (greeting.word == "PREAUTH" &&
+      !pop3::MayLogIn(history, account.host, account.port, account.user, opened->secure_)) {
+    return opened->Fail(Failure::kTlsNoLongerOffered);
+  }
   if (greeting.code == "CAPABILITY") opened->capabilities_ = ParseCapabilities(greeting.codeArgument);
   if (!opened->capabilities_.known) {
     if (Failure failure = opened->AskCapabilities(); failure != Failure::kNone) return failure;
@@ -89,7 +97,11 @@ Failure Session::ReadResponse(Response& response) {
   if (Failure failure = reader_.Read(bytes_); failure != Failure::kNone) return Fail(failure);
   if (!ParseResponse(bytes_, response)) return Fail(Failure::kProtocolError);
   if (response.kind != Response::Kind::kUntagged) return Failure::kNone;
-  if (response.word == "BYE") return Fail(ByeFailure(response, false));
+  if (response.word == "BYE") {
+    // A server that says goodbye to a login refuses it, for the reason its code gives if any.
+    const Status refusal{response.word, response.code, response.codeArgument, response.text};
+    return Fail(loggingIn_ ? LoginFailure(refusal) : ByeFailure(response, false));
+  }
   // Servers may tell what they can do at any time; the last word counts.
   if (response.word == "CAPABILITY") capabilities_ = ParseCapabilities(response.data);
   if (response.code == "CAPABILITY") capabilities_ = ParseCapabilities(response.codeArgument);
@@ -258,13 +270,17 @@ Failure Session::LogIn(const pop3::Account& account, const std::vector<CommandTe
   behind.insert(behind.end(), first.begin(), first.end());
   std::vector<std::string> behindTags;
   Status status;
+  loggingIn_ = true;
   if (capabilities_.authPlain) {
     if (Failure failure = AuthenticatePlain(account, behind, behindTags, status); failure != Failure::kNone) {
       return failure;
     }
   } else if (!capabilities_.loginDisabled) {
+    // In UTF-8, as AUTHENTICATE PLAIN sends them and servers keep them; 8-bit strings go as literals.
     CommandText command("LOGIN ");
-    command.AddString(account.user).Add(" ").AddString(account.password);
+    command.AddString(mail_message::AnsiToUtf8(account.user))
+        .Add(" ")
+        .AddString(mail_message::AnsiToUtf8(account.password));
     std::string tag;
     if (Failure failure = Send(command, tag); failure != Failure::kNone) return failure;
     if (Failure failure = SendAll(behind, behindTags); failure != Failure::kNone) return failure;
@@ -272,6 +288,7 @@ Failure Session::LogIn(const pop3::Account& account, const std::vector<CommandTe
   } else {
     return Fail(Failure::kLoginDisabled);
   }
+  loggingIn_ = false;
   if (!status.Ok()) return Fail(LoginFailure(status));
   // The server answered before it took what was to follow the login.
   if (behindTags.empty()) return AskCapabilities();

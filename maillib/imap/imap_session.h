@@ -39,7 +39,8 @@ class Session {
  public:
   // Connects and logs in, with TLS from the first byte when the account says so (by default on
   // port 993). With a `history`, a server that secured a session before is never logged
-  // into without TLS (kTlsNoLongerOffered), and a session secured now is added to it. `first` are sent
+  // into without TLS, nor taken at its word when it greets in the clear as logged in already (both
+  // kTlsNoLongerOffered), and a session secured now is added to it. `first` are sent
   // right behind the login, saving a round trip; `firstTags` receives their tags for Await. They fail
   // harmlessly (and the session with them) when the login does.
   static pop3::Failure Open(pop3::Connector& connector, const pop3::Account& account, const pop3::Deadline& deadline,
@@ -87,10 +88,12 @@ class Session {
   std::map<std::string, Status> answered_;  // tagged answers that came before they were awaited
   unsigned nextTag_ = 1;
   bool secure_ = false;
+  bool loggingIn_ = false;  // between the login's first byte and its answer
   bool usable_ = true;
 };
 
-// What a refused login means: a wrong password, a busy server, a mailbox in use ...
+// What a refused login means: a wrong password, a busy server, a mailbox in use ... A BYE in answer
+// to a login is such a refusal too.
 pop3::Failure LoginFailure(const Status& status);
 
 }  // namespace imap

@@ -31,16 +31,32 @@ bool IsFieldLine(std::string_view line, std::size_t* nameLength = nullptr) {
   return nameEnd > 0 && colon < line.size() && line[colon] == ':';
 }
 
+bool IsContinuationLine(std::string_view line) { return !line.empty() && IsBlank(line.front()); }
+
+// Whether the continuation lines from `start` on, with nothing before them to continue, lead to a
+// field: a broken sender's stray fold, skipped as other mail readers do, rather than indented text.
+bool LeadsToField(std::string_view text, std::size_t start) {
+  while (start < text.size()) {
+    std::size_t next = 0;
+    const std::string_view line = LineAt(text, start, next);
+    if (!IsContinuationLine(line)) return IsFieldLine(line);
+    start = next;
+  }
+  return false;
+}
+
 }  // namespace
 
 HeaderAndBody SplitHeaderAndBody(std::string_view message) {
   bool sawField = false;
+  bool leadingFold = false;  // continuation lines before any field, with a field after them
   std::size_t start = 0;
   while (start < message.size()) {
     std::size_t next = 0;
     const std::string_view line = LineAt(message, start, next);
     if (line.empty() && next > start) return {message.substr(0, start), message.substr(next)};
-    const bool partOfHeader = IsFieldLine(line) || (sawField && IsBlank(line.front())) ||
+    if (!sawField && IsContinuationLine(line) && !leadingFold) leadingFold = LeadsToField(message, start);
+    const bool partOfHeader = IsFieldLine(line) || ((sawField || leadingFold) && IsContinuationLine(line)) ||
                               (start == 0 && line.substr(0, 5) == "From ");  // an mbox separator
     // Anything else is text: a message without the blank line, or a part without any header.
     if (!partOfHeader) return {message.substr(0, start), message.substr(start)};

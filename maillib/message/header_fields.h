@@ -19,6 +19,7 @@ struct HeaderAndBody {
 
 // Splits at the first empty line; CRLF and bare LF line ends both count. A line before it that is
 // neither a field nor a continuation (nor a leading mbox "From " line) begins the body itself.
+// Continuation lines before the first field belong to the header when a field follows them.
 HeaderAndBody SplitHeaderAndBody(std::string_view message);
 // Everything up to the first empty line: for a header block the server already cut off (TOP n 0),
 // where a stray line is garbage inside the header rather than the start of a body.

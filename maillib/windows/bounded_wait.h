@@ -1,4 +1,4 @@
-// A system call that takes no timeout (name resolution, revocation-list downloads under Wine), waited
+// A system call that takes no timeout (name resolution), waited
 // for no longer than a call may wait: the call runs on a thread of its own; when the wait ends first,
 // the thread is left to finish and its late result goes to `discard`, which frees what it holds. The
 // library pins itself once loaded, so a thread left running never runs in unmapped code.

@@ -1,6 +1,7 @@
 // Validates the server's certificate ourselves: chain to a root the Windows certificate store trusts,
 // within its validity period, issued for the host name, not revoked. Schannel is told not to (Wine's
-// own check accepts anything).
+// own check accepts anything). The check itself is shared with the docklet's token calls
+// (common/certificates/server_certificate_check.h); this takes the certificate from the TLS context.
 #pragma once
 
 #define SECURITY_WIN32

@@ -25,7 +25,6 @@ constexpr int kMostHandshakeRounds = 1000;
 
 TlsChannel::~TlsChannel() {
   if (haveContext_) calls_.DeleteContext(context_);
-  if (haveCredentials_) calls_.FreeCredentials(credentials_);
 }
 
 Failure TlsChannel::ReceiveMore() {
@@ -42,6 +41,7 @@ Failure TlsChannel::SendToken(SecBuffer& token) {
   void* data = token.pvBuffer;
   token.pvBuffer = nullptr;
   if (!data) return Failure::kNone;
+  if (token.cbBuffer > 0) sentSinceWait_ = true;
   Failure sent =
       token.cbBuffer == 0 ? Failure::kNone : transport_.SendAll(static_cast<const char*>(data), token.cbBuffer);
   calls_.FreeBuffer(data);
@@ -50,8 +50,8 @@ Failure TlsChannel::SendToken(SecBuffer& token) {
 
 Failure TlsChannel::Open(const std::string& host) {
   target_ = mail_message::BytesToWide(host, CP_ACP);
-  if (AcquireTlsCredentials(calls_, credentials_, modernCredentials_) != SEC_E_OK) return Failure::kTlsFailed;
-  haveCredentials_ = true;
+  credentials_ = shared_ ? shared_->Get() : TlsCredentials::Acquire(calls_);
+  if (!credentials_) return Failure::kTlsFailed;
   if (Failure failure = Handshake(false); failure != Failure::kNone) return failure;
   if (calls_.QueryStreamSizes(context_, sizes_) != SEC_E_OK || sizes_.cbMaximumMessage == 0) {
     return Failure::kTlsFailed;
@@ -59,23 +59,25 @@ Failure TlsChannel::Open(const std::string& host) {
   return Failure::kNone;
 }
 
-Failure TlsChannel::Handshake(bool resumed) {
+Failure TlsChannel::Handshake(bool serverStarted) {
   wchar_t* target = target_.empty() ? nullptr : &target_[0];
   ULONG attributes = 0;
-  if (!resumed) {
+  if (!serverStarted) {
     SecBuffer out{0, SECBUFFER_TOKEN, nullptr};
     SecBufferDesc outDesc{SECBUFFER_VERSION, 1, &out};
-    SECURITY_STATUS status = calls_.InitializeContext(credentials_, nullptr, target, kContextFlags, nullptr, &context_,
-                                                      &outDesc, attributes);
+    SECURITY_STATUS status = calls_.InitializeContext(credentials_->Handle(), nullptr, target, kContextFlags, nullptr,
+                                                      &context_, &outDesc, attributes);
     if (status == SEC_I_CONTINUE_NEEDED) haveContext_ = true;
     Failure sent = SendToken(out);
     if (status != SEC_I_CONTINUE_NEEDED) return Failure::kTlsFailed;
     if (sent != Failure::kNone) return sent;
   }
   // After the client's hello the server speaks; a round the server began goes on from what it sent.
-  bool needMore = !resumed;
+  bool needMore = !serverStarted;
   for (;;) {
     if (needMore) {
+      if (sentSinceWait_ && !serverStarted) ++handshakeRoundTrips_;
+      sentSinceWait_ = false;
       if (Failure failure = ReceiveMore(); failure != Failure::kNone) {
         return failure == Failure::kConnectionLost ? Failure::kTlsFailed : failure;
       }
@@ -86,8 +88,8 @@ Failure TlsChannel::Handshake(bool resumed) {
     SecBufferDesc inDesc{SECBUFFER_VERSION, 2, in};
     SecBuffer out[2] = {{0, SECBUFFER_TOKEN, nullptr}, {0, SECBUFFER_ALERT, nullptr}};
     SecBufferDesc outDesc{SECBUFFER_VERSION, 2, out};
-    SECURITY_STATUS status = calls_.InitializeContext(credentials_, &context_, target, kContextFlags, &inDesc, nullptr,
-                                                      &outDesc, attributes);
+    SECURITY_STATUS status = calls_.InitializeContext(credentials_->Handle(), &context_, target, kContextFlags, &inDesc,
+                                                      nullptr, &outDesc, attributes);
     if (out[1].pvBuffer) calls_.FreeBuffer(out[1].pvBuffer);
     if (status == SEC_E_INCOMPLETE_MESSAGE) {
       needMore = true;

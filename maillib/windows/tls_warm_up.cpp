@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-#include "security_calls.h"
+#include "tls_credentials.h"
 #include "win_resources.h"
 #include "win_security_resources.h"
 
@@ -21,12 +21,8 @@ void LoadRootsAndSchannel() {
       CertGetCertificateChain(nullptr, any.get(), nullptr, nullptr, &para, 0, nullptr, chain.put());
     }
   }
-  // The same credentials a connection takes, so the same parts of Schannel get loaded.
-  win::UniqueCredentials credentials;
-  bool modern = false;
-  if (AcquireTlsCredentials(SystemSecurityCalls(), credentials.put()->handle, modern) != SEC_E_OK) {
-    credentials.release();  // nothing was acquired
-  }
+  // The credentials the connections share, acquired before the first one needs them.
+  SystemCredentialsCache().Get();
 }
 
 DWORD WINAPI WarmUp(void* module) {

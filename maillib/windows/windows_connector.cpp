@@ -24,7 +24,8 @@ class WindowsStream : public pop3::Stream {
   }
   Failure StartTls(std::string_view question) override {
     if (tls_) return Failure::kTlsFailed;
-    tls_.reset(new TlsChannel(socket_));
+    // Shared credentials: a later connection to the same host may resume the session.
+    tls_.reset(new TlsChannel(socket_, SystemCredentialsCache()));
     if (Failure failure = tls_->Open(host_); failure != Failure::kNone) return failure;
     // The question tells the server nothing of the user; nothing is read before the verdict below.
     if (!question.empty()) {

@@ -4,6 +4,7 @@
 
 #include "config_dialog_fixture.h"
 #include "dovecot_account_keys.h"
+#include "message_lines.h"
 #include "silent_server.h"
 #include "test_servers.h"
 
@@ -210,6 +211,102 @@ TEST_F(AccountsDialog, AnAccountDeletedOrEditedWhileItsServerIsAskedGetsNoAnswer
       EXPECT_STREQ(instance.accounts[0].host, "elsewhere.invalid");
     }
     EXPECT_EQ(Labels(slot).back(), "2 new e-mails") << "the old server's failure is not the account's any more";
+    dock_->RemoveDocklet(slot);
+  }
+}
+
+// The lines and identities an account's check stored belong to the mailbox it asked: given another
+// server, user name or port (by Save current or by OK), the account drops them with its count, and
+// the label and the icon show the total without them at once. A new name or password is the same
+// mailbox: everything stays.
+TEST_F(AccountsDialog, AnotherServerOrLoginDropsTheOldMailboxsLinesANewNameOrPasswordKeepsThem) {
+  test_servers::Servers servers;
+  servers.ClearMailbox(kUser);
+  for (const char* subject : {"One", "Two"})
+    servers.Deliver(kUser, test_servers::SimpleMessage("Ann <ann@example.org>", subject, "Hi\r\n"));
+  const struct {
+    const char* name;
+    int field;
+    const char* value;
+    int button;
+    bool dropped;
+  } kCases[] = {
+      {"another server, saved", IDC_ACCOUNT_HOST, "elsewhere.invalid", IDC_ACCOUNT_SAVE, true},
+      {"another server, OK", IDC_ACCOUNT_HOST, "elsewhere.invalid", IDOK, true},
+      {"another user name", IDC_ACCOUNT_USERNAME, "someone-else", IDC_ACCOUNT_SAVE, true},
+      {"another port", IDC_ACCOUNT_PORT, "1110", IDOK, true},
+      {"a new name", IDC_ACCOUNT_NAME, "Renamed", IDC_ACCOUNT_SAVE, false},
+      {"a new password", IDC_ACCOUNT_PASSWORD, "another secret", IDOK, false},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    SettingsValues values = {{"AccountsCount", "1"}, {"Animation", "0"}};
+    for (auto& kv : DovecotAccountKeys(servers, 1, "Mail", kUser)) values.push_back(kv);
+    auto* slot = AddWithSettings(values);
+    WaitForCheckEnd(slot);
+    DockletInstance& instance = InstanceOf(slot);
+    const Strings lines = StoredLines(instance.accounts[0]);
+    const Strings ids = instance.accounts[0].messageIds;
+    ASSERT_EQ(lines, Strings({"Ann - One", "Ann - Two"}));
+    ASSERT_EQ(ids.size(), 2u);
+    ASSERT_EQ(Labels(slot).back(), "2 new e-mails");
+    const size_t images = ImagesHanded(slot);
+    const std::vector<dockhost::HostEvent> handed =
+        dock_->Recorder().EventsOf(dockhost::HostCall::kSetImage, slot->Window());
+    // The first icon, from the creation, shows no mail.
+    const dockhost::RecordedImage noMail = dock_->Recorder().Image(handed.front().imageIndex);
+    const dockhost::RecordedImage twoMessages = dock_->Recorder().LastImage(slot->Window());
+    ASSERT_NE(noMail.argb, twoMessages.argb);
+
+    Open(slot, Entry::kAccounts, [&](const Dialog& dialog) {
+      dialog.SelectListItem(IDC_ACCOUNT_LIST, 0);
+      dialog.SetText(c.field, c.value);
+      dialog.Click(c.button);
+      if (c.button != IDOK) dialog.Close();
+      EXPECT_TRUE(WaitUntilGone(dialog.Window()));
+    });
+    const MailAccount& account = instance.accounts[0];
+    EXPECT_EQ(account.messageCount, c.dropped ? 0 : 2);
+    EXPECT_EQ(SplitTerminated(account.headerList, sizeof account.headerList), c.dropped ? Strings{} : lines);
+    EXPECT_EQ(account.messageIds, c.dropped ? Strings{} : ids);
+    EXPECT_EQ(Labels(slot).back(), c.dropped ? "no new e-mails" : "2 new e-mails");
+    EXPECT_EQ(dock_->Recorder().LastImage(slot->Window()).argb, c.dropped ? noMail.argb : twoMessages.argb);
+    if (!c.dropped) {
+      EXPECT_EQ(ImagesHanded(slot), images) << "nothing to show afresh";
+    }
+    dock_->RemoveDocklet(slot);
+  }
+}
+
+// The label names the accounts the last check could not check; one given another server or login is
+// not named any more (its failure was the old settings'), one given only a new password still is.
+TEST_F(AccountsDialog, AFailedAccountGivenAnotherServerLeavesTheLabelsFailedList) {
+  test_servers::Servers servers;
+  servers.ClearMailbox(kUser);
+  servers.Deliver(kUser, test_servers::SimpleMessage("Ann <ann@example.org>", "One", "Hi\r\n"));
+  const struct {
+    int field;
+    const char* value;
+    const char* label;
+  } kCases[] = {
+      {IDC_ACCOUNT_HOST, "elsewhere.invalid", "1 new e-mails"},
+      {IDC_ACCOUNT_PASSWORD, "another secret", "1 new e-mails (failed: Away)"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.value);
+    SettingsValues values = {{"AccountsCount", "2"}, {"Animation", "0"}};
+    for (auto& kv : DovecotAccountKeys(servers, 1, "Mail", kUser)) values.push_back(kv);
+    for (auto& kv : AccountKeys(2, "Away", "127.0.0.1", 1)) values.push_back(kv);  // nothing listens there
+    auto* slot = AddWithSettings(values);
+    WaitForCheckEnd(slot);
+    ASSERT_EQ(Labels(slot).back(), "1 new e-mails (failed: Away)");
+    Open(slot, Entry::kAccounts, [&](const Dialog& dialog) {
+      dialog.SelectListItem(IDC_ACCOUNT_LIST, 1);
+      dialog.SetText(c.field, c.value);
+      dialog.Click(IDOK);
+      EXPECT_TRUE(WaitUntilGone(dialog.Window()));
+    });
+    EXPECT_EQ(Labels(slot).back(), c.label);
     dock_->RemoveDocklet(slot);
   }
 }

@@ -31,15 +31,21 @@ class MailboxDockFixture : public DockFixture {
 
   void SetUp() override {
     DockFixture::SetUp();
-    servers_.ClearMailbox(workUser_);
     servers_.ClearMailbox(homeUser_);
+    FillWorkMailbox();
+    settings_ = test_paths::NewTempFolder("mailbox-dock") + "settings.ini";
+  }
+
+  // Work's mailbox holds the three messages again, and nothing else.
+  void FillWorkMailbox() {
+    servers_.ClearMailbox(workUser_);
+    delivered_.clear();
     for (const char* subject : {"Alpha", "Bravo", "Charlie"}) {
       DeliveredMessage message{subject, std::string("Body of ") + subject + " message.", ""};
       message.file = servers_.Deliver(
           workUser_, test_servers::SimpleMessage("Ann Lee <ann@example.org>", message.subject, message.body + "\r\n"));
       delivered_.push_back(message);
     }
-    settings_ = test_paths::NewTempFolder("mailbox-dock") + "settings.ini";
   }
 
   // A docklet with both accounts (and `extra` settings), once its first check has stored their lines; of

@@ -1,6 +1,8 @@
 // The e-mail previewer in the stand-in dock against Dovecot, driven like a user from a second thread.
 #include "mailbox_dock_fixture.h"
+#include "dialog_entries.h"
 #include "dock_thread_action.h"
+#include "menu_driver.h"
 #include "message_lines.h"
 #include "process_census.h"
 #include "silent_server.h"
@@ -8,6 +10,7 @@
 namespace {
 
 using dialog_driver::Dialog;
+using Strings = std::vector<std::string>;
 
 // Dovecot users only this executable changes.
 constexpr char kWorkUser[] = "scratch4";
@@ -16,6 +19,28 @@ constexpr char kHomeUser[] = "scratch5";
 class Previewer : public MailboxDockFixture {
  protected:
   Previewer() : MailboxDockFixture(kWorkUser, kHomeUser) {}
+
+  dockhost::RecordedImage LastIcon(dockhost::DockletSlot* slot) const {
+    return dock_->Recorder().LastImage(slot->Window());
+  }
+  // From the driver thread: the chosen line deleted, the question answered Yes, the delete waited for.
+  static void DeleteChosen(const Dialog& previewer) {
+    ASSERT_TRUE(previewer.Click(IDC_PREVIEWER_DELETE));
+    EXPECT_TRUE(dialog_driver::AnswerMessageBox("Delete", IDYES).seen);
+    EXPECT_TRUE(WaitForAction(previewer));
+  }
+  // From the driver thread, while the previewer is open: the docklet's menu, opened by a right click
+  // that the dock makes through the previewer's loop, and the lines it lists for `account`.
+  static Strings MenuLinesOf(const DockThreadAction& rightClick, const std::string& account) {
+    dialog_driver::MenuDriver menu;
+    rightClick.RunOnDockThread();
+    if (!menu.WaitOpen()) return {"(no menu)"};
+    Strings lines;
+    if (menu.Open({"New e-mails", account}))
+      for (const dialog_driver::MenuItem& item : menu.Items()) lines.push_back(item.text);
+    menu.Dismiss();
+    return lines;
+  }
 };
 
 TEST_F(Previewer, OpensWithNoAccountChosenThenShowsTheChosenAccountsLines) {
@@ -357,6 +382,224 @@ TEST_F(Previewer, AGetFromAStalledServerKeepsEverythingAnsweringAndClosingReturn
   stalled.HangUp();  // the worker's late result goes nowhere
   EXPECT_TRUE(dock_->PumpUntil([&] { return process_census::Threads() <= threadsBefore; }, 10000));
   dock_->PumpFor(200);
+}
+
+// A delete shows the new total at once, as a check that finds it would: the label, the icon and the
+// menu; the account box entry keeps its count until it is filled again.
+TEST_F(Previewer, ADeleteShowsTheNewTotalInTheLabelTheIconAndTheMenuAtOnce) {
+  auto* slot = AddMailDocklet();
+  ASSERT_EQ(Labels(slot).back(), "3 new e-mails");
+  const dockhost::RecordedImage iconOfThree = LastIcon(slot);
+  DockThreadAction rightClick([&] { slot->RightClick(); });
+  dockhost::RecordedImage iconAfterDelete;
+  EXPECT_TRUE(WithPreviewer(slot, [&](Dialog& previewer) {
+    previewer.SelectComboItem(IDC_PREVIEWER_ACCOUNTS, 0);
+    previewer.SelectListItem(IDC_PREVIEWER_MESSAGES, 0);
+    DeleteChosen(previewer);
+    EXPECT_EQ(Labels(slot).back(), "2 new e-mails");
+    iconAfterDelete = LastIcon(slot);
+    EXPECT_EQ(MenuLinesOf(rightClick, "Work"), (Strings{LineOf(1), LineOf(2)}));
+    EXPECT_EQ(previewer.ComboItems(IDC_PREVIEWER_ACCOUNTS), (Strings{"Work (3)", "Home (0)"}));
+  }));
+  EXPECT_NE(iconAfterDelete.argb, iconOfThree.argb) << "the icon still shows three";
+  // The check that finds the two messages left shows what the delete showed.
+  const size_t labels = Labels(slot).size();
+  Tick(slot, kCheckTimerId);
+  ASSERT_TRUE(WaitForLabels(slot, labels + 2));
+  EXPECT_EQ(Labels(slot).back(), "2 new e-mails");
+  EXPECT_EQ(LastIcon(slot).argb, iconAfterDelete.argb);
+}
+
+// The label a delete leaves names the accounts the last check could not check, as that check's did.
+TEST_F(Previewer, TheLabelADeleteLeavesStillNamesTheAccountsThatFailed) {
+  SettingsValues values = {{"AccountsCount", "2"}, {"Animation", "0"}, {"Attention", "0"}};
+  for (auto& kv : Account(1, "Work", workUser_)) values.push_back(kv);
+  for (auto& kv : AccountKeys(2, "Away", "127.0.0.1", 1)) values.push_back(kv);  // nothing listens there
+  WriteSettingsSection(settings_, "WithAFailure", values);
+  auto* slot = AddDocklet(settings_.c_str(), "WithAFailure");
+  ASSERT_TRUE(WaitForLabels(slot, 2));
+  ASSERT_EQ(Labels(slot).back(), "3 new e-mails (failed: Away)");
+  EXPECT_TRUE(WithPreviewer(slot, [&](Dialog& previewer) {
+    previewer.SelectComboItem(IDC_PREVIEWER_ACCOUNTS, 0);
+    previewer.SelectListItem(IDC_PREVIEWER_MESSAGES, 1);
+    DeleteChosen(previewer);
+  }));
+  EXPECT_EQ(Labels(slot).back(), "2 new e-mails (failed: Away)");
+  EXPECT_EQ(SubjectsOnServer(), (Strings{"Alpha", "Charlie"}));
+}
+
+// With the older mail library a delete goes by number. A check that replaced the lines before the
+// result came in has numbered the messages afresh: the result then changes neither the lines nor the
+// count (the check's lines already say what is on the server).
+TEST_F(Previewer, WithAMailLibraryThatNamesNoMessagesADeleteAfterACheckLeavesTheChecksLines) {
+  const std::string folder = test_paths::FromLinux(LEGACY_DOCKLET_FOLDER) + "\\";
+  ASSERT_TRUE(CopyFileA((test_paths::DockletFolder() + "postwren.dll").c_str(),
+                        (folder + "postwren-legacy.dll").c_str(), FALSE));
+  const dockhost::DockletModule* legacy = dock_->LoadModule(folder + "postwren-legacy.dll");
+  ASSERT_NE(legacy, nullptr);
+  const struct {
+    int deleted;
+    Strings left;
+  } kCases[] = {{0, {"Bravo", "Charlie"}}, {2, {"Alpha", "Bravo"}}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.deleted);
+    FillWorkMailbox();
+    auto* slot = AddMailDocklet({}, "Legacy", legacy);
+    ASSERT_FALSE(InstanceOf(slot).mailLibrary.ByIdentity());
+    // The dock's thread, busy until the message is gone from the server, runs a whole check before it
+    // takes the delete's result: the dock's check timer, then its sound watch ticks until the check ends.
+    DockThreadAction checkBeforeTheResult([&] {
+      dialog_driver::WaitFor([&] { return SubjectsOnServer() == c.left; }, 20000);
+      Tick(slot, kCheckTimerId);
+      dialog_driver::WaitFor(
+          [&] {
+            Tick(slot, kSoundWatchTimerId);
+            return InstanceOf(slot).worker == nullptr;
+          },
+          20000);
+    });
+    Strings listed;
+    EXPECT_TRUE(WithPreviewer(slot, [&](Dialog& previewer) {
+      previewer.SelectComboItem(IDC_PREVIEWER_ACCOUNTS, 0);
+      previewer.SelectListItem(IDC_PREVIEWER_MESSAGES, c.deleted);
+      ASSERT_TRUE(previewer.Click(IDC_PREVIEWER_DELETE));
+      EXPECT_TRUE(dialog_driver::AnswerMessageBox("Delete", IDYES).seen);
+      checkBeforeTheResult.RunOnDockThread();
+      EXPECT_TRUE(WaitForAction(previewer));
+      listed = previewer.ListItems(IDC_PREVIEWER_MESSAGES);
+    }));
+    EXPECT_EQ(SubjectsOnServer(), c.left);
+    const MailAccount& work = InstanceOf(slot).accounts[0];
+    EXPECT_EQ(work.messageCount, 2);
+    const Strings lines = {"Ann Lee - " + c.left[0], "Ann Lee - " + c.left[1]};
+    EXPECT_EQ(StoredLines(work), lines);
+    EXPECT_EQ(listed, lines);
+    EXPECT_EQ(Labels(slot).back(), "2 new e-mails");
+    dock_->RemoveDocklet(slot);
+  }
+}
+
+// While the previewer is open the accounts dialog (from the docklet's menu, through the previewer's
+// loop) changes the account list: the account box follows, its choice kept on the same account.
+TEST_F(Previewer, TheAccountBoxFollowsTheAccountListKeepingTheChosenAccount) {
+  using Edit = std::function<void(const Dialog&)>;
+  const auto remove = [](int index) -> Edit {
+    return [index](const Dialog& accounts) {
+      accounts.SelectListItem(IDC_ACCOUNT_LIST, index);
+      accounts.Click(IDC_ACCOUNT_DELETE);
+    };
+  };
+  const auto rename = [](int index, const char* name) -> Edit {
+    return [index, name](const Dialog& accounts) {
+      accounts.SelectListItem(IDC_ACCOUNT_LIST, index);
+      accounts.SetText(IDC_ACCOUNT_NAME, name);
+      accounts.Click(IDC_ACCOUNT_SAVE);
+    };
+  };
+  const auto newServer = [](int index) -> Edit {
+    return [index](const Dialog& accounts) {
+      accounts.SelectListItem(IDC_ACCOUNT_LIST, index);
+      accounts.SetText(IDC_ACCOUNT_HOST, "elsewhere.invalid");
+      accounts.Click(IDC_ACCOUNT_SAVE);
+    };
+  };
+  const Edit add = [](const Dialog& accounts) { accounts.Click(IDC_ACCOUNT_ADD); };
+  const Strings workLines = {LineOf(0), LineOf(1), LineOf(2)};
+  const struct {
+    const char* name;
+    int chosen;  // the entry chosen before
+    Edit edit;
+    Strings entries;  // the box afterwards
+    int selection;    // its choice afterwards
+    Strings lines;    // the list afterwards
+  } kCases[] = {
+      {"the account above the chosen one removed", 1, remove(0), {"Home (0)"}, 0, {}},
+      {"the account below the chosen one removed", 0, remove(1), {"Work (3)"}, 0, workLines},
+      {"the chosen account removed", 0, remove(0), {"Home (0)"}, -1, {}},
+      {"an account added", 0, add, {"Work (3)", "Home (0)", "New e-mailaccount (0)"}, 0, workLines},
+      {"the chosen account renamed", 0, rename(0, "Office"), {"Office (3)", "Home (0)"}, 0, workLines},
+      {"the other account renamed", 0, rename(1, "House"), {"Work (3)", "House (0)"}, 0, workLines},
+      {"the chosen account given another server", 0, newServer(0), {"Work (0)", "Home (0)"}, 0, {}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    auto* slot = AddMailDocklet({}, c.name);
+    DockThreadAction rightClick([&] { slot->RightClick(); });
+    EXPECT_TRUE(WithPreviewer(slot, [&](Dialog& previewer) {
+      previewer.SelectComboItem(IDC_PREVIEWER_ACCOUNTS, c.chosen);
+      previewer.SetText(IDC_PREVIEWER_TEXT, "a message shown before");
+      rightClick.RunOnDockThread();
+      const dialog_driver::EntryOpening opening = dialog_driver::OpenEntry(dialog_driver::Entry::kAccounts);
+      ASSERT_TRUE(opening.dialog);
+      c.edit(opening.dialog);
+      opening.dialog.Close();
+      ASSERT_TRUE(dialog_driver::WaitUntilGone(opening.dialog.Window()));
+      dialog_driver::Settle(previewer.Window());
+      EXPECT_EQ(previewer.ComboItems(IDC_PREVIEWER_ACCOUNTS), c.entries);
+      EXPECT_EQ(previewer.ComboSelection(IDC_PREVIEWER_ACCOUNTS), c.selection);
+      EXPECT_EQ(previewer.ListItems(IDC_PREVIEWER_MESSAGES), c.lines);
+      const bool sameLines = c.chosen == 0 ? c.lines == workLines : c.lines.empty();
+      EXPECT_EQ(previewer.Text(IDC_PREVIEWER_TEXT), sameLines ? "a message shown before" : "")
+          << "the preview goes with the lines it came from";
+      // Each entry, chosen now, shows the lines of the account it names.
+      for (size_t entry = 0; entry < c.entries.size(); ++entry) {
+        previewer.SelectComboItem(IDC_PREVIEWER_ACCOUNTS, static_cast<int>(entry));
+        const bool work = c.entries[entry].find("(3)") != std::string::npos;
+        EXPECT_EQ(previewer.ListItems(IDC_PREVIEWER_MESSAGES), work ? workLines : Strings{}) << c.entries[entry];
+      }
+    }));
+    dock_->RemoveDocklet(slot);
+  }
+}
+
+// Get and Delete started from the keyboard: while their buttons are disabled the focus is in the
+// message list, and when the action ends it is back on the button, so that the keyboard goes on.
+TEST_F(Previewer, GetAndDeleteFromTheKeyboardLeaveTheFocusWhereTheKeyboardWorks) {
+  auto* slot = AddMailDocklet();
+  SilentServer stalled;
+  const int dovecot = InstanceOf(slot).accounts[0].port;
+  const struct {
+    int button;
+    const char* caption;  // of the failure box
+  } kCases[] = {{IDC_PREVIEWER_GET, "Get message"}, {IDC_PREVIEWER_DELETE, "Delete"}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.caption);
+    InstanceOf(slot).accounts[0].port = stalled.Port();  // the lines came from Dovecot
+    EXPECT_TRUE(WithPreviewer(slot, [&](Dialog& previewer) {
+      previewer.SelectComboItem(IDC_PREVIEWER_ACCOUNTS, 0);
+      previewer.SelectListItem(IDC_PREVIEWER_MESSAGES, 1);
+      const int connections = stalled.Connections();
+      previewer.FocusControl(c.button);
+      ASSERT_EQ(previewer.Focus(), previewer.Control(c.button));
+      previewer.PressKey(VK_SPACE);
+      if (c.button == IDC_PREVIEWER_DELETE) {
+        EXPECT_TRUE(dialog_driver::AnswerMessageBox("Delete", IDYES).seen);
+      }
+      ASSERT_TRUE(dialog_driver::WaitFor([&] { return stalled.Connections() > connections; }));
+      EXPECT_FALSE(previewer.Enabled(c.button));
+      EXPECT_EQ(previewer.Focus(), previewer.Control(IDC_PREVIEWER_MESSAGES));
+      EXPECT_NE(previewer.Text(IDC_PREVIEWER_STATUS).find("server..."), std::string::npos);
+      stalled.HangUp();
+      EXPECT_TRUE(dialog_driver::AnswerMessageBox(c.caption, IDOK, 20000).seen);
+      ASSERT_TRUE(WaitForAction(previewer));
+      EXPECT_EQ(previewer.Focus(), previewer.Control(c.button));
+    }));
+  }
+  // A Get that succeeds gives the focus back too, and the next Space gets the message again.
+  InstanceOf(slot).accounts[0].port = dovecot;
+  EXPECT_TRUE(WithPreviewer(slot, [&](Dialog& previewer) {
+    previewer.SelectComboItem(IDC_PREVIEWER_ACCOUNTS, 0);
+    previewer.SelectListItem(IDC_PREVIEWER_MESSAGES, 1);
+    previewer.FocusControl(IDC_PREVIEWER_GET);
+    for (int round = 0; round < 2; ++round) {
+      previewer.SetText(IDC_PREVIEWER_TEXT, "");
+      previewer.PressKey(VK_SPACE);
+      ASSERT_TRUE(dialog_driver::WaitFor([&] { return !previewer.Text(IDC_PREVIEWER_TEXT).empty(); }, 20000));
+      ASSERT_TRUE(WaitForAction(previewer));
+      EXPECT_NE(previewer.Text(IDC_PREVIEWER_TEXT).find("Body of Bravo message."), std::string::npos);
+      EXPECT_EQ(previewer.Focus(), previewer.Control(IDC_PREVIEWER_GET));
+    }
+  }));
 }
 
 }  // namespace

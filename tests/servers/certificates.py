@@ -2,7 +2,9 @@
 prefix that trusts it keeps trusting it), a server certificate it signs for the loopback names, and
 the faulty ones: expired, issued for another name, signed by a CA nobody trusts; and, for revocation,
 certificates whose CRL distribution point is the fault server's CRL (one of them revoked there), a
-request it never answers, or an address where nothing answers. Serials are random: Wine caches revocation answers by serial alone."""
+request it never answers, or an address where nothing answers; and two whose revocation server is the
+test's own (it serves their CRL, or takes requests and never answers, and stops when it likes).
+Serials are random: Wine caches revocation answers by serial alone."""
 
 import os
 import subprocess
@@ -82,8 +84,8 @@ def _sign(folder, ca_key, ca_cert, name, common_name, san, start=None, end=None,
     return cert, key
 
 
-def _make_crl(folder, ca_key, ca_cert, revoked_cert):
-    """The CA's CRL (DER) listing REVOKED_CERT, valid for a week."""
+def _make_crl(folder, ca_key, ca_cert, revoked_cert, name="test-ca.crl"):
+    """The CA's CRL (DER) listing REVOKED_CERT, valid for a week, as FOLDER/NAME."""
     with tempfile.TemporaryDirectory(dir=folder) as work:
         db = os.path.join(work, "index.txt")
         open(db, "w").close()
@@ -100,16 +102,18 @@ def _make_crl(folder, ca_key, ca_cert, revoked_cert):
         _run("ca", "-batch", "-config", config, "-cert", ca_cert, "-keyfile", ca_key, "-revoke", revoked_cert)
         pem = os.path.join(work, "crl.pem")
         _run("ca", "-batch", "-config", config, "-cert", ca_cert, "-keyfile", ca_key, "-gencrl", "-out", pem)
-        der = os.path.join(folder, "test-ca.crl")
+        der = os.path.join(folder, name)
         _run("crl", "-in", pem, "-outform", "DER", "-out", der)
     return der
 
 
-def make_certificates(folder, addresses, crl_port, offline_port):
+def make_certificates(folder, addresses, crl_port, offline_port, own_crl_port=None, silent_crl_port=None):
     """Creates the certificates under FOLDER and returns their paths by role. ADDRESSES are the
     loopback addresses the TLS servers listen on; the good certificates name all of them. The CRL
     ("crl" in the result) is to be served at http://127.0.0.1:CRL_PORT/test-ca.crl; nothing may
-    listen on OFFLINE_PORT."""
+    listen on OFFLINE_PORT. With OWN_CRL_PORT and SILENT_CRL_PORT, also the certificates whose
+    revocation server a test runs itself: "revoked-alone", listed in "own-crl" (to be served at
+    http://127.0.0.1:OWN_CRL_PORT/own.crl), and "crl-silent" (its CRL asked for on SILENT_CRL_PORT)."""
     os.makedirs(folder, exist_ok=True)
     ca_key, ca_cert = _make_ca(folder, "test-ca", "Mail Test CA")
     stranger_key, stranger_cert = _make_ca(folder, "stranger-ca", "Untrusted Test CA")
@@ -129,4 +133,11 @@ def make_certificates(folder, addresses, crl_port, offline_port):
     paths["crl-stall"] = _sign(folder, ca_key, ca_cert, "crl-stall", "localhost", san,
                                crl_url="http://127.0.0.1:%d/stall.crl" % crl_port)
     paths["crl"] = _make_crl(folder, ca_key, ca_cert, paths["revoked"][0])
+    if own_crl_port:
+        paths["revoked-alone"] = _sign(folder, ca_key, ca_cert, "revoked-alone", "localhost", san,
+                                       crl_url="http://127.0.0.1:%d/own.crl" % own_crl_port)
+        paths["own-crl"] = _make_crl(folder, ca_key, ca_cert, paths["revoked-alone"][0], "own.crl")
+    if silent_crl_port:
+        paths["crl-silent"] = _sign(folder, ca_key, ca_cert, "crl-silent", "localhost", san,
+                                    crl_url="http://127.0.0.1:%d/silent.crl" % silent_crl_port)
     return paths

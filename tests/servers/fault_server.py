@@ -6,7 +6,8 @@ messages in its scenario's folder (file names sorted; the name is the UIDL; DELE
 
 Every session is logged to LOGS/<scenario>.log, one line per event ("S3 C USER fault" for a command,
 "S3 P TOP 2 0" for one that arrived together with the next, "S3 pipelined USER" for a pipelining
-violation, "S3 sent RETR 5120" once a whole multi-line answer is out, "S3 deleted <uid>"), so that
+violation, "S3 sent RETR 5120" once a whole multi-line answer is out, "S3 deleted <uid>", "S3 resumed TLSv1.2" after
+"S3 tls" when the client resumed an earlier TLS session), so that
 tests can see what the client sent and read.
 
 The IMAP scenarios (imap_faults.py) listen beside the POP3 ones.
@@ -77,6 +78,10 @@ SCENARIOS = {
     "tls-crl-good": {"implicit_tls": "crl-good"},
     "tls-crl-offline": {"implicit_tls": "crl-offline"},
     "tls-crl-stall": {"implicit_tls": "crl-stall"},
+    # Certificates whose revocation server the test runs itself (servers.env: own_crl_port,
+    # silent_crl_port): one listed in the CRL the test serves, one whose CRL it never answers.
+    "tls-revoked-alone": {"implicit_tls": "revoked-alone"},
+    "tls-crl-silent": {"implicit_tls": "crl-silent"},
     # A TLS record header, then one byte of it every DRIP_SECONDS: each read gets a byte well within
     # any per-read timeout, and the record never ends. In the handshake, or after it (the greeting).
     "tls-drip-handshake": {"implicit_tls": "drip-handshake"},
@@ -133,6 +138,8 @@ class Session(LineSession):
             context = "good" if mode == "drip-record" else mode
             self.sock = self.options.contexts[context].wrap_socket(self.sock, server_side=True)
             self.log("tls")
+            if self.sock.session_reused:
+                self.log("resumed %s" % self.sock.version())
         if mode == "drip-record":
             # Past the handshake: an application data record that never ends, in place of the greeting.
             with socket.socket(fileno=os.dup(self.sock.fileno())) as raw:

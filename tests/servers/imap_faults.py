@@ -39,8 +39,15 @@ IMAP_SCENARIOS = {
     "imap-logindisabled": {"caps": ["IMAP4rev1", "LOGINDISABLED", "UIDPLUS", "MOVE"]},
     "imap-login-unavailable": {"login_error": "NO [UNAVAILABLE] Backend down, try later"},
     "imap-stall-in-fetch": {"stall_in": "FETCH"},
+    # Logged in from the greeting on, in the clear: no STARTTLS, no login.
+    "imap-preauth": {"preauth": True},
     "imap-bye-greeting": {"bye_at": "greeting"},
     "imap-bye-in-login": {"bye_at": "LOGIN"},
+    # A goodbye before the refusal, as servers say it after too many failed logins or when the
+    # backend is down; the first also sends the tagged NO.
+    "imap-bye-refusing-login": {"login_bye": "* BYE [AUTHENTICATIONFAILED] Too many invalid logins",
+                                "login_error": "NO [AUTHENTICATIONFAILED] Authentication failed."},
+    "imap-bye-unavailable-login": {"login_bye": "* BYE [UNAVAILABLE] Backend down, try later"},
     "imap-bye-in-examine": {"bye_at": "EXAMINE"},
     "imap-bye-in-fetch": {"bye_at": "FETCH"},
     "imap-endless-line": {"greeting": "endless"},
@@ -53,6 +60,7 @@ IMAP_SCENARIOS = {
     "imap-tls-untrusted": {"implicit_tls": "untrusted"},
     "imap-tls-expired": {"implicit_tls": "expired"},
     "imap-tls-wrongname": {"implicit_tls": "wrongname"},
+    "imap-tls-preauth": {"implicit_tls": "good", "preauth": True},
 }
 
 # Besides the fault server's own account: one whose name and password need quoting and a literal.
@@ -81,6 +89,11 @@ def header_fields(data, names):
         if keep:
             out.append(line)
     return b"".join(l + b"\r\n" for l in out) + b"\r\n"
+
+
+def utf8(latin1):
+    """A string read as Latin-1 (one character per byte) taken as the UTF-8 it is."""
+    return latin1.encode("latin-1").decode("utf-8", "replace")
 
 
 def parse_set(text, largest):
@@ -160,7 +173,7 @@ class ImapSession(LineSession):
         if self.b.get("bye_at") == point:
             self.log("bye in " + point)
             self.reply("* BYE [UNAVAILABLE] Shutting down" if point == "greeting" else "* BYE Server shutting down")
-            raise Closed()
+            self.goodbye()
 
     def state(self):
         return _states.setdefault(self.name, {"uids": {}, "next": 1, "deleted": set()})
@@ -193,7 +206,13 @@ class ImapSession(LineSession):
         self.bye_if("greeting")
         if self.b.get("greeting") == "endless":
             self.endless(b"* OK ")
-        if self.b.get("literals"):
+        if self.b.get("preauth"):
+            self.logged_in = True
+            self.load()
+            self.log("logged in")
+            self.reply("* PREAUTH [CAPABILITY %s] test IMAP server, logged in as %s" % (self.capabilities(),
+                                                                                     self.options.user))
+        elif self.b.get("literals"):
             self.reply("* OK test IMAP server ready")
         else:
             self.reply("* OK [CAPABILITY %s] test IMAP server ready" % self.capabilities())
@@ -238,7 +257,8 @@ class ImapSession(LineSession):
                 if "LOGINDISABLED" in b["caps"]:
                     self.reply(tag + " NO [PRIVACYREQUIRED] Plaintext authentication disallowed")
                     return True
-                user, password = (args + ["", ""])[:2]
+                # The strings came as bytes (Latin-1 keeps each one); credentials are UTF-8.
+                user, password = [utf8(a) for a in (args + ["", ""])[:2]]
             else:
                 if len(args) < 1 or args[0].upper() != "PLAIN" or "AUTH=PLAIN" not in b["caps"]:
                     self.reply(tag + " NO unsupported mechanism")
@@ -249,10 +269,16 @@ class ImapSession(LineSession):
                     self.reply("+ ")
                     response = self.read_line()
                 try:
-                    _, user, password = base64.b64decode(response).decode("latin-1").split("\0")
+                    _, user, password = base64.b64decode(response).decode("utf-8", "replace").split("\0")
                 except ValueError:
                     self.reply(tag + " BAD bad response")
                     return True
+            if b.get("login_bye"):
+                self.log("bye in LOGIN")
+                self.reply(b["login_bye"])
+                if b.get("login_error"):
+                    self.reply(tag + " " + b["login_error"])
+                self.goodbye()
             if b.get("login_error"):
                 self.reply(tag + " " + b["login_error"])
             elif (user, password) in ((self.options.user, self.options.password), (ODD_USER, ODD_PASSWORD)):

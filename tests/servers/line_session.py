@@ -4,6 +4,7 @@ never ends."""
 
 import itertools
 import os
+import socket
 import ssl
 import threading
 import time
@@ -92,6 +93,19 @@ class LineSession:
             self.receive()
         data, self.buffer = self.buffer[:count], self.buffer[count:]
         return data
+
+    def goodbye(self):
+        """Ends the session after a goodbye the way a careful server does: stops sending, then takes
+        what the client still sends until it closes too. Closing on commands the client sent ahead
+        would reset the connection, and a reset can lose the goodbye before the client reads it."""
+        try:
+            self.sock.shutdown(socket.SHUT_WR)
+            self.sock.settimeout(5)
+            while self.sock.recv(65536):
+                pass
+        except OSError:
+            pass
+        raise Closed()
 
     def stall(self):
         """Says nothing more until the client gives up (or STALL_SECONDS pass)."""

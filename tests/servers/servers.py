@@ -91,10 +91,12 @@ def start(root):
     stop(root)
     os.makedirs(root, exist_ok=True)
     tls_addresses = pick_tls_addresses(1 + len(FAULT_TLS))
-    # The fault server serves the CRL on one port; nothing listens on the other.
+    # The fault server serves the CRL on one port; nothing listens on the next; the tests run the
+    # revocation servers of the last two themselves.
     crl_port, offline_port = dovecot_fixture.free_port(), dovecot_fixture.free_port()
+    own_crl_port, silent_crl_port = dovecot_fixture.free_port(), dovecot_fixture.free_port()
     certs = certificates.make_certificates(os.path.join(root, "certs"), ["127.0.0.1"] + tls_addresses, crl_port,
-                                           offline_port)
+                                           offline_port, own_crl_port, silent_crl_port)
     mail_root = os.path.join(root, "mail")
     dovecot_fixture.populate(mail_root)
 
@@ -113,7 +115,7 @@ def start(root):
             os.remove(os.path.join(fault_logs, old))
     cert_file = os.path.join(root, "fault-certs.json")
     with open(cert_file, "w") as f:
-        json.dump({k: v for k, v in certs.items() if k not in ("ca", "crl")}, f)
+        json.dump({k: v for k, v in certs.items() if k not in ("ca", "crl", "own-crl")}, f)
     ports_file = os.path.join(root, "fault-ports.json")
     if os.path.exists(ports_file):
         os.remove(ports_file)
@@ -153,6 +155,9 @@ def start(root):
         "fault_mail": fault_mail,
         "fault_logs": fault_logs,
         "scratch_password": dovecot_fixture.SCRATCH_PASSWORD,
+        "own_crl_port": own_crl_port,
+        "own_crl": certs["own-crl"],
+        "silent_crl_port": silent_crl_port,
     }
     for user, password in dovecot_fixture.USERS.items():
         values["password_" + user] = password

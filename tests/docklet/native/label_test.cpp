@@ -43,3 +43,21 @@ TEST(ComposeLabel, NeverGrowsPastItsBuffer) {
   std::string longTemplate(2000, 'x');
   EXPECT_EQ(ComposeLabel(longTemplate.c_str(), 1).size(), kMaxLabelLength);
 }
+
+// A label too long for its buffer ends before the character that would not fit whole.
+TEST(CutLabel, CutsBetweenCharactersOfItsCodePage) {
+  const std::string ascii(1022, 'x');
+  const struct {
+    const char* name;
+    unsigned codePage;
+    std::string label;
+    std::string expected;
+  } kCases[] = {
+      {"Shift_JIS lead byte at the cut", 932, ascii + "\x82\xA0", ascii},
+      {"GBK lead byte at the cut", 936, ascii + "\xC4\xE3", ascii},
+      {"UTF-8 sequence across the cut", 65001, ascii.substr(1) + "\xE2\x82\xAC", ascii.substr(1)},
+      {"plain ASCII", 932, ascii + "yz", ascii + "y"},
+      {"short enough", 936, "\xC4\xE3", "\xC4\xE3"},
+  };
+  for (const auto& c : kCases) EXPECT_TRUE(CutLabel(c.label, c.codePage) == c.expected) << c.name;
+}

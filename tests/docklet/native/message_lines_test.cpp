@@ -37,6 +37,44 @@ TEST(MessageLines, StoredLinesAreTheFirstCountLinesThatExist) {
   for (const auto& c : kCases) EXPECT_EQ(StoredLines(c.account), c.expected) << c.name;
 }
 
+// A line longer than the display buffer is cut before the character that would not fit whole, in
+// the code page the lines are written in.
+TEST(MessageLines, ALongLineIsCutBetweenCharactersOfItsCodePage) {
+  const auto ascii = [](std::size_t n) { return std::string(n, 'a'); };
+  const std::string tail(40, 'z');
+  const struct {
+    const char* name;
+    unsigned codePage;
+    std::string line;
+    std::string expected;
+  } kCases[] = {
+      {"Shift_JIS: a lead byte as the last byte that fits", 932, ascii(1122) + "\x82\xA0" + tail, ascii(1122)},
+      {"Shift_JIS: a character that ends on the last byte", 932, ascii(1121) + "\x82\xA0" + tail,
+       ascii(1121) + "\x82\xA0"},
+      // 0x9F is the trail byte of the first character and looks like a lead byte itself.
+      {"Shift_JIS: a trail byte that looks like a lead byte", 932, ascii(1121) + "\x88\x9F\x88\x9F" + tail,
+       ascii(1121) + "\x88\x9F"},
+      {"Shift_JIS: single-byte katakana are whole", 932, ascii(1122) + "\xB1\xB2" + tail, ascii(1122) + "\xB1"},
+      {"GBK: a lead byte as the last byte that fits", 936, ascii(2) + std::string(1500, '\xC4'),
+       ascii(2) + std::string(1120, '\xC4')},
+      {"GBK: two-byte characters from the start", 936, std::string(1500, '\xC4'), std::string(1122, '\xC4')},
+      {"UTF-8: a three-byte character across the cut", 65001, ascii(1121) + "\xE3\x81\x82" + tail, ascii(1121)},
+      {"UTF-8: a four-byte character across the cut", 65001, ascii(1120) + "\xF0\x9F\x98\x80" + tail, ascii(1120)},
+      {"UTF-8: a two-byte character that ends on the last byte", 65001, ascii(1121) + "\xC3\xA9" + tail,
+       ascii(1121) + "\xC3\xA9"},
+      {"Windows-1252: every byte a character", 1252, ascii(1122) + "\xE9\xE9" + tail, ascii(1122) + "\xE9"},
+      {"plain ASCII", 932, ascii(2000), ascii(1123)},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<std::string> lines = StoredLines(WithLines(2, {c.line, "short"}), c.codePage);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].size(), c.expected.size());
+    EXPECT_TRUE(lines[0] == c.expected);
+    EXPECT_EQ(lines[1], "short");
+  }
+}
+
 TEST(MessageLines, ABufferFullToTheEndIsNeverReadPast) {
   MailAccount account = WithLines(100000, {});
   std::memset(account.headerList, 'z', sizeof account.headerList);  // no terminator anywhere

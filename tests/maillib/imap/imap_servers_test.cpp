@@ -8,6 +8,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <thread>
 
 #include "engine_servers_fixture.h"
@@ -290,6 +291,43 @@ TEST_F(ImapAgainstServers, WellBehavedAndOddButLegalServersGiveCountLinesAndText
   Check(odd, Failure::kLoginRejected);
 }
 
+TEST_F(ImapAgainstServers, APasswordOutsideAsciiLogsInOverLoginAndOverPlain) {
+  // The servers keep the passwords in UTF-8; the account has them in the ANSI code page (Windows-1252
+  // in this build). Dovecot offers AUTHENTICATE PLAIN whenever it takes LOGIN, so LOGIN is the fault
+  // server's.
+  pop3::Account odd = Fault("imap-plain");
+  odd.user = "odd \"quoted\" \\user";
+  odd.password = "p\\ss \"w\xF6rd\"";
+  pop3::Account oddOverPlain = odd;
+  oddOverPlain.host = servers_.FaultHost("imap-literals");
+  oddOverPlain.port = servers_.FaultPort("imap-literals");
+  const pop3::Account dovecot{servers_.Get("dovecot_host"), "umlaut",
+                              "gr\xFC\xDF"
+                              "e-secret",
+                              servers_.Port("dovecot_plain_imap_port")};
+  struct Case {
+    const char* name;
+    pop3::Account account;
+    const char* scenario;  // the fault server's, whose log shows the login; null for Dovecot
+    const char* verb;
+    std::size_t count;
+  };
+  const Case cases[] = {
+      {"LOGIN", odd, "imap-plain", "LOGIN", 3},
+      {"AUTHENTICATE PLAIN", oddOverPlain, "imap-literals", "AUTHENTICATE", 3},
+      {"Dovecot's AUTHENTICATE PLAIN", dovecot, nullptr, nullptr, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::size_t before = c.scenario ? SessionCount(c.scenario) : 0;
+    EXPECT_EQ(Check(c.account).count, c.count);
+    if (!c.scenario) continue;
+    auto sessions = SessionsAfter(c.scenario, before);
+    ASSERT_FALSE(sessions.empty());
+    EXPECT_EQ(sessions[0].Count(c.verb), 1);
+  }
+}
+
 TEST_F(ImapAgainstServers, DeleteUsesMoveOrCopyAndUidExpungeAndNeverAPlainExpunge) {
   struct DeleteCase {
     const char* scenario;
@@ -346,7 +384,10 @@ TEST_F(ImapAgainstServers, MisbehavingServersGiveAClearFailureAndDeleteNothing) 
       {"imap-login-unavailable", Failure::kServerBusy},
       {"imap-stall-in-fetch", Failure::kTimedOut},
       {"imap-bye-greeting", Failure::kServerBusy},
-      {"imap-bye-in-login", Failure::kConnectionLost},
+      // A goodbye in answer to the login is its refusal, for the reason the code gives.
+      {"imap-bye-in-login", Failure::kLoginRejected},
+      {"imap-bye-refusing-login", Failure::kLoginRejected},
+      {"imap-bye-unavailable-login", Failure::kServerBusy},
       {"imap-bye-in-examine", Failure::kConnectionLost},
       {"imap-bye-in-fetch", Failure::kConnectionLost},
       {"imap-endless-line", Failure::kProtocolError},
@@ -374,6 +415,32 @@ TEST_F(ImapAgainstServers, MisbehavingServersGiveAClearFailureAndDeleteNothing) 
       }
     }
   }
+}
+
+class MemoryTlsHistory : public pop3::TlsHistory {
+ public:
+  bool SecuredBefore(const std::string& key) override { return keys.count(key) > 0; }
+  void RememberSecured(const std::string& key) override { keys.insert(key); }
+  std::set<std::string> keys;
+};
+
+TEST_F(ImapAgainstServers, AClearPreauthIsTakenOnlyFromAServerNeverSecured) {
+  MemoryTlsHistory history;
+  imap::ImapClient client(connector_, memory_, std::chrono::seconds(60), &history);
+  const pop3::Account account = Fault("imap-preauth");
+  std::size_t before = SessionCount("imap-preauth");
+  pop3::CheckResult result;
+  ASSERT_EQ(client.Check(account, 32000, result), Failure::kNone);
+  EXPECT_EQ(result.lines, kPlainLines);
+  // The same greeting from someone on the path to a server that once secured the session.
+  history.RememberSecured(pop3::TlsHistoryKey(account.host, account.port, account.user));
+  pop3::CheckResult refused;
+  EXPECT_EQ(client.Check(account, 32000, refused), Failure::kTlsNoLongerOffered);
+  EXPECT_TRUE(refused.lines.empty());
+  auto sessions = SessionsAfter("imap-preauth", before);
+  ASSERT_EQ(sessions.size(), 2u);
+  EXPECT_GT(sessions[0].Count("UID FETCH"), 0);
+  EXPECT_EQ(sessions[1].commands, std::vector<std::string>{}) << "nothing is sent after the greeting";
 }
 
 TEST_F(ImapAgainstServers, ConcurrentCallsShareTheMemorySafely) {

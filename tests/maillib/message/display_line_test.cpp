@@ -75,6 +75,8 @@ const HeaderCase kHeaderCases[] = {
      "Ann Lee - Hi"},
     {"garbage lines and a stray continuation", " stray\r\n" + kFrom + "no colon here\r\nSubject: Hi\r\n",
      "Ann Lee - Hi"},
+    {"a whole message that begins with a stray continuation",
+     " stray fold\r\n\tand more of it\r\n" + kFrom + "Subject: Hi\r\n folded\r\n\r\nHello\r\n", "Ann Lee - Hi folded"},
 };
 
 class DisplayLineCase : public testing::TestWithParam<HeaderCase> {};

@@ -127,6 +127,11 @@ const MessageCase kMessageCases[] = {
      false, "Subject: Hi folded\r\n\r\nHello there\r\nSecond: not a header\r\n"},
     {"no header at all", "Line one\r\n  indented two\r\n\r\nthree\r\n", false,
      "\r\nLine one\r\n  indented two\r\n\r\nthree\r\n"},
+    {"a stray continuation before the first field is skipped, the fields after it kept",
+     " stray fold\r\n\tand more of it\r\nFrom: Ann Lee <ann@example.com>\r\nSubject: Hi\r\n folded\r\n\r\nHello\r\n",
+     false, "From: Ann Lee <ann@example.com>\r\nSubject: Hi folded\r\n\r\nHello\r\n"},
+    {"indented text with no field after it is no header", "  Dear Ann,\r\nhow are you?\r\n\r\nBye\r\n", false,
+     "\r\n  Dear Ann,\r\nhow are you?\r\n\r\nBye\r\n"},
     {"cut inside the header", "Subject: Only head\r\nFrom: ann@exa", true,
      "From: ann@exa\r\nSubject: Only head\r\n\r\n" + kPartly},
 };

@@ -94,6 +94,8 @@ TEST_F(ImapFunc, TlsFaultsAndRefusalsReadAsMinusOneWithTheirReason) {
   unknown.host = "imapx://" + servers_.FaultHost("imap-plain");
   const Case cases[] = {
       {Fault("imap-tls-good", false), "count 3"},
+      // Logged in by the greeting, inside TLS: nothing to refuse.
+      {Fault("imap-tls-preauth", false), "count 3"},
       {Fault("imap-starttls-good"), "count 3"},
       {Fault("imap-tls-untrusted", false), "certificate not trusted"},
       {Fault("imap-starttls-untrusted"), "certificate not trusted"},

@@ -3,11 +3,13 @@
 // failure lines, GetMail's text, and DeleteMail when message numbers have moved.
 #include <winsock2.h>
 #include <windows.h>
+#include <wincrypt.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -16,6 +18,7 @@
 
 #include "mail_library.h"
 #include "server_logs.h"
+#include "test_revocation_server.h"
 #include "test_servers.h"
 
 namespace {
@@ -163,6 +166,111 @@ TEST_F(PostwrenFunc, TlsWithoutSaslUsesUserPassInsideTls) {
   EXPECT_NE(test_servers::Servers::ReadFile(servers_.Path("fault_logs") + "/crl.log").find("GET /test-ca.crl"),
             std::string::npos)
       << "revocation was not checked";
+}
+
+// The library's memory of certificates found revoked: HKCU, one value per thumbprint.
+class RevokedCertificateValue {
+ public:
+  explicit RevokedCertificateValue(std::string thumbprint) : name_(std::move(thumbprint)) {}
+  ~RevokedCertificateValue() { RegDeleteKeyValueA(HKEY_CURRENT_USER, kKey, name_.c_str()); }
+  bool Present() const {
+    DWORD value = 0;
+    DWORD size = sizeof(value);
+    return RegGetValueA(HKEY_CURRENT_USER, kKey, name_.c_str(), RRF_RT_REG_DWORD, nullptr, &value, &size) ==
+               ERROR_SUCCESS &&
+           value == 1;
+  }
+
+ private:
+  static constexpr char kKey[] = "Software\\Postwren Docklet\\Revoked server certificates";
+  std::string name_;
+};
+
+// The SHA-1 thumbprint of a PEM certificate file, in upper-case hex ("" when it cannot be read).
+std::string ThumbprintOfPemFile(const std::string& path) {
+  const std::string pem = test_servers::Servers::ReadFile(path);
+  DWORD size = 0;
+  if (pem.empty() ||
+      !CryptStringToBinaryA(pem.c_str(), 0, CRYPT_STRING_BASE64HEADER, nullptr, &size, nullptr, nullptr)) {
+    return {};
+  }
+  std::vector<BYTE> der(size);
+  if (!CryptStringToBinaryA(pem.c_str(), 0, CRYPT_STRING_BASE64HEADER, der.data(), &size, nullptr, nullptr)) return {};
+  PCCERT_CONTEXT certificate = CertCreateCertificateContext(X509_ASN_ENCODING, der.data(), size);
+  if (!certificate) return {};
+  BYTE hash[20];
+  DWORD hashSize = sizeof(hash);
+  const bool hashed = CertGetCertificateContextProperty(certificate, CERT_SHA1_HASH_PROP_ID, hash, &hashSize);
+  CertFreeCertificateContext(certificate);
+  if (!hashed) return {};
+  std::string text;
+  char digits[3];
+  for (DWORD i = 0; i < hashSize; ++i) {
+    std::snprintf(digits, sizeof digits, "%02X", hash[i]);
+    text += digits;
+  }
+  return text;
+}
+
+// What check_mail_once printed for the account: a CheckMail in a process of its own.
+std::string CheckInNewProcess(const Account& account) {
+  SECURITY_ATTRIBUTES inherit{sizeof(inherit), nullptr, TRUE};
+  HANDLE readEnd = nullptr;
+  HANDLE writeEnd = nullptr;
+  if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0)) return "(no pipe)";
+  win::UniqueHandle reader(readEnd);
+  win::UniqueHandle writer(writeEnd);
+  SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+  std::string command = std::string("\"") + CHECK_MAIL_ONCE_PATH + "\" \"" + MAIL_LIBRARY_PATH + "\" " + account.host +
+                        " " + std::to_string(account.port) + " " + account.user + " " + account.password;
+  STARTUPINFOA startup{};
+  startup.cb = sizeof(startup);
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdOutput = writeEnd;
+  startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+  startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessA(nullptr, &command[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process)) {
+    return "(not started)";
+  }
+  win::UniqueHandle processHandle(process.hProcess);
+  win::UniqueHandle threadHandle(process.hThread);
+  writer.reset();  // the child holds the only write end now
+  std::string output;
+  char buffer[512];
+  DWORD received = 0;
+  while (ReadFile(reader.get(), buffer, sizeof buffer, &received, nullptr) && received > 0)
+    output.append(buffer, received);
+  WaitForSingleObject(process.hProcess, 60000);
+  while (!output.empty() && (output.back() == '\n' || output.back() == '\r')) output.pop_back();
+  return output;
+}
+
+// Revocation is final: under Wine the revocation list in the prefix's cache calls a listed
+// certificate good at every later chain build, and on Windows a revocation server out of reach
+// leaves the status unknown; neither may bring the certificate back.
+TEST_F(PostwrenFunc, ACertificateFoundRevokedStaysRefusedWhenItsRevocationServerIsGone) {
+  const Account account = Fault("tls-revoked-alone");
+  const std::string caCert = servers_.Path("ca_cert");
+  const std::string thumbprint = ThumbprintOfPemFile(caCert.substr(0, caCert.rfind('/')) + "/revoked-alone.crt");
+  ASSERT_FALSE(thumbprint.empty());
+  RevokedCertificateValue remembered(thumbprint);
+  {
+    maillib_test::TestRevocationServer revocation(servers_.Port("own_crl_port"),
+                                                  test_servers::Servers::ReadFile(servers_.Path("own_crl")));
+    ASSERT_TRUE(revocation.Listening());
+    EXPECT_EQ(library_.Failure(account), "certificate revoked");
+    EXPECT_GE(revocation.Connections(), 1) << "the revocation list was not asked for";
+  }
+  EXPECT_TRUE(remembered.Present());
+  EXPECT_EQ(library_.Failure(account), "certificate revoked") << "a later check in the same process";
+  EXPECT_EQ(CheckInNewProcess(account), "certificate revoked") << "a check in a new process";
+  const std::string log = servers_.FaultLog("tls-revoked-alone");
+  std::size_t sessions = 0;
+  for (std::size_t at = log.find(" tls\n"); at != std::string::npos; at = log.find(" tls\n", at + 1)) ++sessions;
+  EXPECT_EQ(sessions, 3u) << log;
+  EXPECT_EQ(log.find("C USER"), std::string::npos) << "credentials sent\n" << log;
+  EXPECT_EQ(log.find("C PASS"), std::string::npos) << "credentials sent\n" << log;
 }
 
 TEST_F(PostwrenFunc, EveryFailureReadsAsMinusOneWithItsReason) {

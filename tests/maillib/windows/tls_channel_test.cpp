@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -71,13 +72,16 @@ class ScriptedCalls : public maillib::SecurityCalls {
     DWORD version = *static_cast<DWORD*>(authData);
     credentialVersions.push_back(version);
     if (version == SCH_CREDENTIALS_VERSION && !takesModern_) return SEC_E_UNKNOWN_CREDENTIALS;
-    credentials.dwLower = credentials.dwUpper = 1;
+    credentials.dwLower = credentials.dwUpper = static_cast<ULONG_PTR>(credentialVersions.size());
     return SEC_E_OK;
   }
   void FreeCredentials(CredHandle&) override { ++freedCredentials; }
-  SECURITY_STATUS InitializeContext(CredHandle&, CtxtHandle* context, wchar_t*, ULONG, SecBufferDesc* input,
-                                    CtxtHandle* newContext, SecBufferDesc* output, ULONG&) override {
+  SECURITY_STATUS InitializeContext(CredHandle& credentials, CtxtHandle* context, wchar_t* target, ULONG,
+                                    SecBufferDesc* input, CtxtHandle* newContext, SecBufferDesc* output,
+                                    ULONG&) override {
     EXPECT_EQ(context == nullptr, newContext != nullptr);
+    targets.emplace_back(target ? target : L"");
+    credentialsUsed.push_back(credentials.dwLower);
     if (newContext) newContext->dwLower = newContext->dwUpper = 7;
     SecBuffer* in = input ? input->pBuffers : nullptr;
     SECURITY_STATUS status = Take(Step::Call::kInitialize, in);
@@ -113,6 +117,8 @@ class ScriptedCalls : public maillib::SecurityCalls {
   void FreeBuffer(void* buffer) override { delete[] static_cast<char*>(buffer); }
 
   std::vector<DWORD> credentialVersions;
+  std::vector<std::wstring> targets;       // per InitializeSecurityContext call
+  std::vector<ULONG_PTR> credentialsUsed;  // likewise
   int freedCredentials = 0;
   int deletedContexts = 0;
 
@@ -271,6 +277,65 @@ TEST(TlsChannel, FailuresEndTheChannel) {
     maillib::TlsChannel channel(server, calls);
     EXPECT_EQ(channel.Open("mail.example.org"), Failure::kTimedOut);
   }
+}
+
+TEST(TlsChannel, BufferedInputIsPlaintextNotHandedOutOrBytesNotDecrypted) {
+  ScriptedServer server;
+  // The first record arrives with the handshake's last flight; the second only when read for.
+  server.Then("hello",
+              "S"
+              "data1");
+  server.Then("hello", "data2");
+  ScriptedCalls calls({{kInit, "", SEC_I_CONTINUE_NEEDED, "hello"},
+                       {kInit, "S", SEC_E_OK, ""},
+                       {kDecrypt, "data1", SEC_E_OK, "+OK one\r\n"},
+                       {kDecrypt, "data2", SEC_E_OK, "+OK two\r\n"}});
+  maillib::TlsChannel channel(server, calls);
+  ASSERT_EQ(channel.Open("mail.example.org"), Failure::kNone);
+  EXPECT_TRUE(channel.HasBufferedInput()) << "a record not yet decrypted";
+  char part[4];
+  std::size_t received = 0;
+  ASSERT_EQ(channel.Read(part, sizeof part, received), Failure::kNone);
+  EXPECT_EQ(std::string(part, received), "+OK ");
+  EXPECT_TRUE(channel.HasBufferedInput()) << "plaintext not yet handed out";
+  EXPECT_EQ(ReadAll(channel, 5), "one\r\n");
+  EXPECT_FALSE(channel.HasBufferedInput()) << "the next record is still with the server";
+  EXPECT_EQ(ReadAll(channel, 9), "+OK two\r\n");
+  EXPECT_FALSE(channel.HasBufferedInput());
+}
+
+// Schannel finds a session to resume by the credentials handle and the target name: channels of one
+// cache take the same handle and name the server alike, and the handle is released only when the
+// last of them and the cache have let go.
+TEST(TlsChannel, ChannelsOfOneCacheShareItsCredentialsUntilTheLastLetsGo) {
+  ScriptedServer first;
+  first.Then("hello", "S1");
+  first.Then("keys", "S2");
+  ScriptedServer second;
+  second.Then("hello", "S");
+  // A full handshake, then one as a resumed session goes.
+  ScriptedCalls calls({{kInit, "", SEC_I_CONTINUE_NEEDED, "hello"},
+                       {kInit, "S1", SEC_I_CONTINUE_NEEDED, "keys"},
+                       {kInit, "S2", SEC_E_OK, ""},
+                       {kInit, "", SEC_I_CONTINUE_NEEDED, "hello"},
+                       {kInit, "S", SEC_E_OK, "finished"}});
+  auto cache = std::make_unique<maillib::CredentialsCache>(calls);
+  {
+    maillib::TlsChannel channel(first, *cache);
+    ASSERT_EQ(channel.Open("mail.example.org"), Failure::kNone);
+    EXPECT_EQ(channel.HandshakeRoundTrips(), 2);
+  }
+  EXPECT_EQ(calls.freedCredentials, 0) << "the cache keeps them for the next connection";
+  auto channel = std::make_unique<maillib::TlsChannel>(second, *cache);
+  ASSERT_EQ(channel->Open("mail.example.org"), Failure::kNone);
+  EXPECT_EQ(channel->HandshakeRoundTrips(), 1);
+  cache.reset();
+  EXPECT_EQ(calls.freedCredentials, 0) << "released while a channel still uses them";
+  channel.reset();
+  EXPECT_EQ(calls.freedCredentials, 1);
+  EXPECT_EQ(calls.credentialVersions.size(), 1u) << "acquired once";
+  EXPECT_EQ(calls.credentialsUsed, std::vector<ULONG_PTR>(5, calls.credentialsUsed.front()));
+  EXPECT_EQ(calls.targets, std::vector<std::wstring>(5, L"mail.example.org"));
 }
 
 TEST(TlsChannel, TheSystemTakesOneOfTheCredentialStructures) {
