@@ -33,6 +33,37 @@ int __stdcall GetMailById(const char* host, const char* user, const char* passwo
 // naming the reason ("message no longer on server" with 0).
 int __stdcall DeleteMailById(const char* host, const char* user, const char* password, int port, const char* id,
                              char* reason, int reasonSize);
+
+// Push: watching an IMAP INBOX with IDLE. Optional for the docklet (an older library lacks them: then
+// the minute check is all there is); looked up by name like the others.
+//
+// Starts watching the INBOX of an IMAP account with IDLE. Returns a watch number > 0, or 0 when the
+// account can't be watched (not an IMAP account by scheme/port, or bad settings). The strings are copied.
+// The library connects and logs in in the background (the same TLS, certificate, TLS-memory and login
+// rules as CheckMail) and posts `message` to `window` (an HWND, passed as void*) with
+// wParam = the watch number and lParam = one of:
+//   1 (kWatchChanged): the mailbox changed (mail arrived, was read, deleted or moved); a burst of changes
+//     posts once, about 300 ms after its first. Also posted when a watch that was pushing before starts
+//     pushing again after a reconnect, since mail may have come while it was away.
+//   2 (kWatchStatusChanged): WatchStatus now says something else (its number; the reason line alone
+//     changing is not posted).
+// Posting is the only thing the library ever does towards the caller (never a callback). Nothing is
+// fetched and nothing is marked read; each watch holds one connection of its own.
+int __stdcall WatchMail(const char* host, const char* user, const char* password, int port, void* window,
+                        unsigned int message);
+// Ends the watch; returns at once. Its connection (or connect in progress) is closed within a second, and
+// when no watch is left, the library's watch threads end. Unknown numbers are ignored.
+void __stdcall StopWatch(int watch);
+// Reconnects at once a watch that is dead, waiting to reconnect, or stopped by a refused login (resume from
+// sleep, network back, a check by hand). A watch that is pushing keeps its connection, which is asked to
+// prove itself at once (DONE and IDLE again), so that one that died unnoticed during sleep is found dead
+// within 30 s and reconnected, rather than at the next renewal.
+void __stdcall RenewWatch(int watch);
+// 1: pushing (IDLE runs); 0: connecting, or waiting to reconnect; -1: not available (the server has no IDLE,
+// or answered IDLE with NO/BAD; the watch stays idle, nothing more comes: the minute check is all there is);
+// -2: login refused (no more tries until RenewWatch); -3: no such watch. `reason` (may be null) receives
+// one line: for -1/-2 why, for 0 the last failure if any (empty otherwise).
+int __stdcall WatchStatus(int watch, char* reason, int reasonSize);
 }
 
 namespace mail_library_api {
@@ -42,6 +73,19 @@ using DeleteMailFn = decltype(&DeleteMail);
 using CheckMailIdsFn = decltype(&CheckMailIds);
 using GetMailByIdFn = decltype(&GetMailById);
 using DeleteMailByIdFn = decltype(&DeleteMailById);
+using WatchMailFn = decltype(&WatchMail);
+using StopWatchFn = decltype(&StopWatch);
+using RenewWatchFn = decltype(&RenewWatch);
+using WatchStatusFn = decltype(&WatchStatus);
+// lParam of a watch's posts.
+constexpr long kWatchChanged = 1;
+constexpr long kWatchStatusChanged = 2;
+// What WatchStatus returns.
+constexpr int kWatchPushing = 1;
+constexpr int kWatchConnecting = 0;
+constexpr int kWatchNotAvailable = -1;
+constexpr int kWatchLoginRefused = -2;
+constexpr int kWatchUnknown = -3;
 constexpr const char kFileName[] = "postwren.func";
 constexpr int kListBufferSize = 32000;
 constexpr int kTextBufferSize = 32000;

@@ -22,6 +22,7 @@ Capabilities ParseCapabilities(std::string_view words) {
     if (word == "UIDPLUS") capabilities.uidPlus = true;
     if (word == "SPECIAL-USE") capabilities.specialUse = true;
     if (word == "LIST-EXTENDED") capabilities.listExtended = true;
+    if (word == "IDLE") capabilities.idle = true;
   }
   return capabilities;
 }

@@ -16,6 +16,7 @@ struct Capabilities {
   bool uidPlus = false;  // UID EXPUNGE
   bool specialUse = false;
   bool listExtended = false;
+  bool idle = false;  // IDLE: the server tells of changes as they happen
   // UID EXPUNGE of one message: UIDPLUS, or part of IMAP4rev2.
   bool UidExpunge() const { return uidPlus || imap4rev2; }
   bool UidMove() const { return move || imap4rev2; }

@@ -11,6 +11,8 @@ class Deadline {
  public:
   using Clock = std::chrono::steady_clock;
   explicit Deadline(Clock::duration budget) : end_(Clock::now() + budget) {}
+  // A deadline no wait reaches: for connections that outlive the call that opened them.
+  static Deadline Distant() { return Deadline(std::chrono::hours(24 * 365 * 10)); }
   bool Passed() const { return Clock::now() >= end_; }
   // How long one wait may take: `limit`, or what is left of the call when that is less, rounded up to
   // whole milliseconds; zero once the deadline has passed (so a zero never means "no limit").

@@ -2,7 +2,9 @@
 // provides Winsock and Schannel behind these; tests and the fuzz target provide their own.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -27,6 +29,16 @@ class Stream {
   // judging: only a request that tells the server nothing (a capability question), never a
   // credential. Nothing is read before the certificate passed.
   virtual Failure StartTls(std::string_view question) = 0;
+
+  // For a stream that outlives the call that opened it (a watched connection, waited on with many
+  // others at once). The socket to wait on for reading; kNoSocket when there is none.
+  static constexpr std::intptr_t kNoSocket = -1;
+  virtual std::intptr_t Socket() const { return kNoSocket; }
+  // True when a Read would return bytes without the socket becoming readable (TLS holds some).
+  virtual bool HasBufferedInput() const { return false; }
+  // From now on no call's deadline ends the waits, only `ioTimeout` each; and the system probes the
+  // connection while it is silent (TCP keepalive), so a peer that vanished shows as a failed read.
+  virtual void OutliveCall(std::chrono::milliseconds ioTimeout) { (void)ioTimeout; }
 };
 
 class Connector {

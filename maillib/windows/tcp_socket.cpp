@@ -1,5 +1,6 @@
 #include "tcp_socket.h"
 
+#include <mstcpip.h>
 #include <ws2tcpip.h>
 
 #include "name_resolution.h"
@@ -11,22 +12,38 @@ using pop3::Failure;
 
 Failure FailureOf(int error) { return error == WSAETIMEDOUT ? Failure::kTimedOut : Failure::kConnectionLost; }
 
+// A connect in progress can't be shut down, so with an abort its wait is cut into slices this long.
+constexpr long kAbortSliceMs = 100;
+// A watched connection's keepalive: the first probe after a minute of silence, then every 10 s
+// (the system gives up after its count of probes, 10 on current Windows).
+constexpr ULONG kKeepaliveIdleMs = 60000;
+constexpr ULONG kKeepaliveIntervalMs = 10000;
+
 // Connects a non-blocking socket so that the wait can be bounded, then makes it blocking again (each
 // read and write sets its own timeout).
-Failure ConnectOne(SOCKET s, const addrinfo& address, DWORD timeoutMs, const pop3::Deadline& deadline) {
+Failure ConnectOne(SOCKET s, const addrinfo& address, DWORD timeoutMs, const pop3::Deadline& deadline,
+                   const pop3::ConnectionAbort* abort) {
   u_long nonBlocking = 1;
   if (ioctlsocket(s, FIONBIO, &nonBlocking) != 0) return Failure::kUnreachable;
   if (connect(s, address.ai_addr, static_cast<int>(address.ai_addrlen)) != 0) {
     if (WSAGetLastError() != WSAEWOULDBLOCK) return Failure::kUnreachable;
+    int ready = 0;
     fd_set writable, failed;
-    FD_ZERO(&writable);
-    FD_ZERO(&failed);
-    FD_SET(s, &writable);
-    FD_SET(s, &failed);
-    const long waitMs = static_cast<long>(deadline.WaitLimit(std::chrono::milliseconds(timeoutMs)).count());
-    if (waitMs == 0) return Failure::kTimedOut;
-    timeval wait{waitMs / 1000, (waitMs % 1000) * 1000};
-    int ready = select(0, nullptr, &writable, &failed, &wait);
+    for (;;) {
+      FD_ZERO(&writable);
+      FD_ZERO(&failed);
+      FD_SET(s, &writable);
+      FD_SET(s, &failed);
+      if (abort && abort->Triggered()) return Failure::kConnectionLost;
+      long waitMs = static_cast<long>(deadline.WaitLimit(std::chrono::milliseconds(timeoutMs)).count());
+      if (waitMs == 0) return Failure::kTimedOut;
+      const bool sliced = abort && waitMs > kAbortSliceMs;
+      if (sliced) waitMs = kAbortSliceMs;
+      timeval wait{waitMs / 1000, (waitMs % 1000) * 1000};
+      ready = select(0, nullptr, &writable, &failed, &wait);
+      if (ready != 0 || !sliced) break;
+      timeoutMs = timeoutMs > static_cast<DWORD>(kAbortSliceMs) ? timeoutMs - static_cast<DWORD>(kAbortSliceMs) : 0;
+    }
     if (ready == 0) return Failure::kTimedOut;
     if (ready < 0 || FD_ISSET(s, &failed)) return Failure::kUnreachable;
     int error = 0;
@@ -45,7 +62,20 @@ Failure ConnectOne(SOCKET s, const addrinfo& address, DWORD timeoutMs, const pop
 
 }  // namespace
 
-void TcpSocket::Close() { socket_.reset(); }
+void TcpSocket::Close() {
+  // Before the handle goes, so that an abort never shuts down a socket reused for something else.
+  if (abort_ && socket_) abort_->Detach();
+  socket_.reset();
+}
+
+void TcpSocket::OutliveCall(DWORD timeoutMs) {
+  deadline_ = pop3::Deadline::Distant();
+  timeoutMs_ = timeoutMs;
+  if (!socket_) return;
+  tcp_keepalive keepalive{1, kKeepaliveIdleMs, kKeepaliveIntervalMs};
+  DWORD returned = 0;
+  WSAIoctl(socket_.get(), SIO_KEEPALIVE_VALS, &keepalive, sizeof keepalive, nullptr, 0, &returned, nullptr, nullptr);
+}
 
 bool TcpSocket::SetWait(int option) {
   const DWORD waitMs = static_cast<DWORD>(deadline_.WaitLimit(std::chrono::milliseconds(timeoutMs_)).count());
@@ -54,8 +84,10 @@ bool TcpSocket::SetWait(int option) {
          setsockopt(socket_.get(), SOL_SOCKET, option, reinterpret_cast<const char*>(&waitMs), sizeof(waitMs)) == 0;
 }
 
-Failure TcpSocket::Connect(const std::string& host, int port, DWORD timeoutMs, const pop3::Deadline& deadline) {
+Failure TcpSocket::Connect(const std::string& host, int port, DWORD timeoutMs, const pop3::Deadline& deadline,
+                           pop3::ConnectionAbort* abort) {
   Close();
+  abort_ = abort;
   timeoutMs_ = timeoutMs;
   deadline_ = deadline;
   win::UniqueAddressInfo addresses;
@@ -66,11 +98,16 @@ Failure TcpSocket::Connect(const std::string& host, int port, DWORD timeoutMs, c
   for (addrinfo* address = addresses.get(); address; address = address->ai_next) {
     win::UniqueSocket s(socket(address->ai_family, address->ai_socktype, address->ai_protocol));
     if (!s) continue;
-    last = ConnectOne(s.get(), *address, timeoutMs, deadline);
+    if (abort) {
+      const SOCKET handle = s.get();
+      abort->Attach([handle] { shutdown(handle, SD_BOTH); });
+    }
+    last = ConnectOne(s.get(), *address, timeoutMs, deadline, abort);
     if (last == Failure::kNone) {
       socket_ = std::move(s);
       return Failure::kNone;
     }
+    if (abort) abort->Detach();
   }
   return last;
 }

@@ -14,7 +14,15 @@ class WindowsStream : public pop3::Stream {
  public:
   WindowsStream(std::string host, const pop3::Deadline& deadline) : host_(std::move(host)), deadline_(deadline) {}
 
-  TcpSocket& Socket() { return socket_; }
+  TcpSocket& Transport() { return socket_; }
+
+  std::intptr_t Socket() const override { return static_cast<std::intptr_t>(socket_.Handle()); }
+  // TLS may hold a record beyond what the last Read handed out, with nothing more on the socket.
+  bool HasBufferedInput() const override { return tls_ && tls_->HasBufferedInput(); }
+  void OutliveCall(std::chrono::milliseconds ioTimeout) override {
+    deadline_ = pop3::Deadline::Distant();
+    socket_.OutliveCall(static_cast<DWORD>(ioTimeout.count()));
+  }
 
   Failure Read(char* data, std::size_t capacity, std::size_t& received) override {
     return tls_ ? tls_->Read(data, capacity, received) : socket_.Receive(data, capacity, received);
@@ -48,7 +56,8 @@ Failure WindowsConnector::Connect(const std::string& host, int port, bool implic
   // Any server may offer STLS, so the warm-up starts before it is known.
   StartTlsWarmUp();
   std::unique_ptr<WindowsStream> opened(new WindowsStream(host, deadline));
-  if (Failure failure = opened->Socket().Connect(host, port, ioTimeoutMs_, deadline); failure != Failure::kNone) {
+  if (Failure failure = opened->Transport().Connect(host, port, ioTimeoutMs_, deadline, abort_);
+      failure != Failure::kNone) {
     return failure;
   }
   if (implicitTls) {

@@ -24,7 +24,8 @@ SYSTEM_DLLS = {
 SHIPPED_MODULES = {
     "postwren.dll": ["OnCreate", "OnDestroy", "OnGetInformation", "OnSave", "OnProcessMessage",
                      "OnLeftButtonClick", "OnRightButtonClick"],
-    "postwren.func": ["CheckMail", "GetMail", "DeleteMail", "CheckMailIds", "GetMailById", "DeleteMailById"],
+    "postwren.func": ["CheckMail", "GetMail", "DeleteMail", "CheckMailIds", "GetMailById", "DeleteMailById",
+                      "WatchMail", "StopWatch", "RenewWatch", "WatchStatus"],
     "chimebox.func": ["PlaySound", "StopSound"],
 }
 

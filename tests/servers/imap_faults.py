@@ -442,3 +442,135 @@ class ImapSession(LineSession):
         self.send(whole)
         self.log("sent FETCH %d" % len(whole))
         self.reply(tag + " OK fetch done")
+
+
+# -- IDLE --------------------------------------------------------------------------------------------
+# Kept in a block of their own: the scenarios of watched connections, and IDLE handled before the
+# plain commands. While idling the server tells of files that came or went in the scenario's folder
+# (EXISTS, EXPUNGE) and sends "* OK Still here" every half second. Logged: "S3 idle", "S3 done",
+# "S3 DONE ignored", "S3 bye in IDLE", "S3 ended IDLE", "S3 login refused".
+import socket
+import time
+
+IDLE_CAPS = IMAP_BASE["caps"] + ["IDLE"]
+IDLE_SCENARIOS = {
+    # Well-behaved: IDLE, changes as they come, keepalives, DONE answered.
+    "imap-idle": {"caps": IDLE_CAPS},
+    "imap-idle-missing": {},
+    "imap-idle-refused": {"caps": IDLE_CAPS, "idle": "refuse"},
+    "imap-idle-bad": {"caps": IDLE_CAPS, "idle": "bad"},
+    # An untagged EXISTS before the "+".
+    "imap-idle-exists-first": {"caps": IDLE_CAPS, "idle": "exists-first"},
+    # EXPUNGE and EXISTS between DONE and its OK.
+    "imap-idle-between": {"caps": IDLE_CAPS, "idle": "between"},
+    # BYE a third of a second into IDLE.
+    "imap-idle-bye": {"caps": IDLE_CAPS, "idle": "bye"},
+    # DONE never answered: the connection went silent.
+    "imap-idle-silent": {"caps": IDLE_CAPS, "idle": "silent"},
+    # The first login works, IDLE ends in a BYE, and every later login is refused.
+    "imap-idle-relogin-refused": {"caps": IDLE_CAPS, "idle": "bye", "refuse_relogin": True},
+    # BYE at once: for many reconnects in a row.
+    "imap-idle-drops": {"caps": IDLE_CAPS, "idle": "bye", "bye_after": 0.05},
+    # Implicit TLS; "+" and an EXISTS in two TLS records of one TCP segment, then silence (no
+    # keepalives): the EXISTS is seen only by a client that reads on past the first record.
+    "imap-idle-tls-records": {"caps": IDLE_CAPS, "implicit_tls": "good", "idle": "two-records"},
+    # The server ends IDLE by itself (a tagged OK) a third of a second in.
+    "imap-idle-self-ending": {"caps": IDLE_CAPS, "idle": "self-ending"},
+}
+IMAP_SCENARIOS.update(IDLE_SCENARIOS)
+
+IDLE_KEEPALIVE_SECONDS = 0.5
+_logins = {}  # scenario -> logins so far (refuse_relogin)
+
+
+def _folder_size(session):
+    try:
+        return len(os.listdir(os.path.join(session.options.mail, session.name)))
+    except OSError:
+        return 0
+
+
+def _idle(session, tag):
+    mode = session.b.get("idle")
+    session.log("idle")
+    if mode == "refuse":
+        session.reply(tag + " NO [CANNOT] IDLE is not allowed here")
+        return True
+    if mode == "bad":
+        session.reply(tag + " BAD unknown command")
+        return True
+    count = _folder_size(session)
+    if mode == "exists-first":
+        session.reply("* %d EXISTS" % (count + 1))
+    if mode == "two-records":
+        session.sock.setsockopt(socket.IPPROTO_TCP, socket.TCP_CORK, 1)
+        session.reply("+ idling")
+        session.reply("* %d EXISTS" % (count + 1))
+        session.sock.setsockopt(socket.IPPROTO_TCP, socket.TCP_CORK, 0)
+        session.log("two records")
+        session.stall()
+    session.reply("+ idling")
+    started = last_alive = time.time()
+    session.sock.settimeout(0.05)
+    try:
+        while True:
+            if b"\n" in session.buffer:
+                line = session.read_line()
+                if line.upper() != "DONE":
+                    session.reply(tag + " BAD expected DONE")
+                    return True
+                if mode == "silent":
+                    session.log("DONE ignored")
+                    session.sock.settimeout(None)
+                    session.stall()
+                session.log("done")
+                if mode == "between":
+                    session.reply("* 1 EXPUNGE")
+                    session.reply("* %d EXISTS" % count)
+                session.reply(tag + " OK Idle completed")
+                return True
+            now = time.time()
+            if mode == "bye" and now - started > session.b.get("bye_after", 0.3):
+                session.log("bye in IDLE")
+                session.reply("* BYE Server shutting down")
+                raise Closed()
+            if mode == "self-ending" and now - started > 0.3:
+                session.log("ended IDLE")
+                session.reply(tag + " OK IDLE terminated (timeout)")
+                return True
+            if now - last_alive > IDLE_KEEPALIVE_SECONDS:
+                session.reply("* OK Still here")
+                last_alive = now
+            size = _folder_size(session)
+            if size > count:
+                session.reply("* %d EXISTS" % size)
+            elif size < count:
+                session.reply("* %d EXPUNGE" % size if size else "* 1 EXPUNGE")
+            count = size
+            try:
+                session.receive()
+            except socket.timeout:
+                pass
+    finally:
+        if session.sock.fileno() >= 0:
+            session.sock.settimeout(None)
+
+
+_handle_without_idle = ImapSession.handle
+
+
+def _handle(session, tag, verb, argument):
+    if verb == "IDLE" and "IDLE" in session.b["caps"] and session.selected:
+        return _idle(session, tag)
+    if verb == "LOGIN" and session.b.get("refuse_relogin") and not session.logged_in:
+        with _state_lock:
+            _logins[session.name] = _logins.get(session.name, 0) + 1
+            later = _logins[session.name] > 1
+        if later:
+            session.log("login refused")
+            session.reply(tag + " NO [AUTHENTICATIONFAILED] Authentication failed.")
+            return True
+    return _handle_without_idle(session, tag, verb, argument)
+
+
+ImapSession.handle = _handle

@@ -32,9 +32,22 @@ Failure WaitFor(int fd, short events, const pop3::Deadline& deadline, std::chron
 
 class PosixStream : public pop3::Stream {
  public:
-  PosixStream(int fd, const pop3::Deadline& deadline, std::chrono::milliseconds ioTimeout)
-      : fd_(fd), deadline_(deadline), ioTimeout_(ioTimeout) {}
-  ~PosixStream() override { close(fd_); }
+  PosixStream(int fd, const pop3::Deadline& deadline, std::chrono::milliseconds ioTimeout, pop3::ConnectionAbort* abort)
+      : fd_(fd), deadline_(deadline), ioTimeout_(ioTimeout), abort_(abort) {
+    if (abort_) abort_->Attach([fd] { shutdown(fd, SHUT_RDWR); });
+  }
+  ~PosixStream() override {
+    if (abort_) abort_->Detach();
+    close(fd_);
+  }
+
+  std::intptr_t Socket() const override { return fd_; }
+  void OutliveCall(std::chrono::milliseconds ioTimeout) override {
+    deadline_ = pop3::Deadline::Distant();
+    ioTimeout_ = ioTimeout;
+    int one = 1;
+    setsockopt(fd_, SOL_SOCKET, SO_KEEPALIVE, &one, sizeof(one));
+  }
 
   Failure Read(char* data, std::size_t capacity, std::size_t& received) override {
     if (Failure failure = WaitFor(fd_, POLLIN, deadline_, ioTimeout_); failure != Failure::kNone) return failure;
@@ -66,6 +79,7 @@ class PosixStream : public pop3::Stream {
   int fd_;
   pop3::Deadline deadline_;
   std::chrono::milliseconds ioTimeout_;
+  pop3::ConnectionAbort* abort_;
 };
 
 }  // namespace
@@ -74,6 +88,7 @@ Failure PosixConnector::Connect(const std::string& host, int port, bool implicit
                                 std::unique_ptr<pop3::Stream>& stream) {
   ++connections_;
   if (implicitTls) return Failure::kTlsUnavailable;
+  if (abort_ && abort_->Triggered()) return Failure::kConnectionLost;
   addrinfo hints{};
   hints.ai_family = AF_UNSPEC;
   hints.ai_socktype = SOCK_STREAM;
@@ -99,7 +114,7 @@ Failure PosixConnector::Connect(const std::string& host, int port, bool implicit
       int one = 1;
       setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
       freeaddrinfo(addresses);
-      stream.reset(new PosixStream(fd, deadline, ioTimeout_));
+      stream.reset(new PosixStream(fd, deadline, ioTimeout_, abort_));
       return Failure::kNone;
     }
     close(fd);

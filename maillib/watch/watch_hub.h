@@ -1,0 +1,58 @@
+// Watches of IMAP inboxes with IDLE: one hub thread waits on every watched connection at once, and at
+// most kMostConnectWorkers short-lived threads connect and log in (which may block on a slow server),
+// then hand the connection to the hub. Both end when no watch is left. The callers' calls (any
+// thread) change the watch table under its lock and wake the hub; the library's only act towards a
+// caller is a post to its window.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+
+#include "session.h"
+#include "watch_platform.h"
+#include "watch_timing.h"
+
+namespace watch {
+
+constexpr int kMostConnectWorkers = 4;
+// One select takes every watched socket of the process (256 accounts per docklet, a few docklets).
+constexpr std::size_t kMostWatches = 1000;
+
+// What WatchStatus says.
+enum class WatchState : int {
+  kPushing = 1,
+  kConnecting = 0,  // or waiting to reconnect
+  kNotAvailable = -1,
+  kLoginRefused = -2,
+  kUnknown = -3,
+};
+// What a post's lParam says.
+constexpr long kPostChanged = 1;
+constexpr long kPostStatusChanged = 2;
+
+class WatchHub {
+ public:
+  WatchHub(WatchPlatform& platform, const WatchTiming& timing);
+  // Stops every watch and waits until the threads have ended (the library's own hub lives as long
+  // as the process and is never destroyed).
+  ~WatchHub();
+  WatchHub(const WatchHub&) = delete;
+  WatchHub& operator=(const WatchHub&) = delete;
+
+  // A watch number > 0, or 0 when the account has bad settings, kMostWatches run already or no thread
+  // could start. The account must be an IMAP account.
+  int Watch(const pop3::Account& account, void* target, unsigned message);
+  void Stop(int watch);
+  void Renew(int watch);
+  WatchState Status(int watch, std::string* reason) const;
+  // Whether the hub thread or a connect worker still runs.
+  bool ThreadsRunning() const;
+
+  struct Shared;
+
+ private:
+  std::shared_ptr<Shared> shared_;
+};
+
+}  // namespace watch
