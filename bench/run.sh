@@ -20,6 +20,9 @@ maillib() {
 push() {
   echo "== idle watches (bench/push)"
   bash "$here/push/watch_idle_run.sh" "$build" "$@"
+  echo
+  echo "== push: delivery to label (bench/push)"
+  bash "$here/push/delivery.sh" "$build"
 }
 soak() {
   echo "== endurance (bench/soak)"

@@ -61,4 +61,10 @@ struct RegCloseKeyFn {
 };
 using UniqueRegistryKey = UniqueResource<HKEY, RegCloseKeyFn>;
 
+// A thread-pool wait (RegisterWaitForSingleObject): unregistered, waiting out a callback that runs.
+struct UnregisterWaitFn {
+  void operator()(HANDLE wait) const noexcept { ::UnregisterWaitEx(wait, INVALID_HANDLE_VALUE); }
+};
+using UniqueThreadPoolWait = UniqueResource<HANDLE, UnregisterWaitFn>;
+
 }  // namespace win

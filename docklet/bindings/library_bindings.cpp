@@ -95,6 +95,10 @@ void MailLibrary::Bind(const char* folder) {
   checkMailIds = library.Find<mail_library_api::CheckMailIdsFn>("CheckMailIds");
   getMailById = library.Find<mail_library_api::GetMailByIdFn>("GetMailById");
   deleteMailById = library.Find<mail_library_api::DeleteMailByIdFn>("DeleteMailById");
+  watchMail = library.Find<mail_library_api::WatchMailFn>("WatchMail");
+  stopWatch = library.Find<mail_library_api::StopWatchFn>("StopWatch");
+  renewWatch = library.Find<mail_library_api::RenewWatchFn>("RenewWatch");
+  watchStatus = library.Find<mail_library_api::WatchStatusFn>("WatchStatus");
 }
 
 void MailLibrary::Release() {
@@ -104,6 +108,10 @@ void MailLibrary::Release() {
   checkMailIds = nullptr;
   getMailById = nullptr;
   deleteMailById = nullptr;
+  watchMail = nullptr;
+  stopWatch = nullptr;
+  renewWatch = nullptr;
+  watchStatus = nullptr;
   library.Reset();
 }
 

@@ -37,9 +37,16 @@ struct MailLibrary {
   mail_library_api::CheckMailIdsFn checkMailIds = nullptr;
   mail_library_api::GetMailByIdFn getMailById = nullptr;
   mail_library_api::DeleteMailByIdFn deleteMailById = nullptr;
+  // Optional: watches that announce changes of an IMAP inbox (push). A library without all four is
+  // asked at the minute check only.
+  mail_library_api::WatchMailFn watchMail = nullptr;
+  mail_library_api::StopWatchFn stopWatch = nullptr;
+  mail_library_api::RenewWatchFn renewWatch = nullptr;
+  mail_library_api::WatchStatusFn watchStatus = nullptr;
 
   // Get and delete act by identity (else by message number, as a library without them offers).
   bool ByIdentity() const { return checkMailIds && getMailById && deleteMailById; }
+  bool CanWatch() const { return watchMail && stopWatch && renewWatch && watchStatus; }
 
   // Loads `folder` + "postwren.func" and looks its exports up.
   void Bind(const char* folder);

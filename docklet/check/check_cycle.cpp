@@ -1,7 +1,6 @@
 #include "check_cycle.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "check_rules.h"
 #include "check_session.h"
@@ -10,11 +9,14 @@
 
 namespace {
 
-std::vector<AccountQuery> QueriesFor(const std::vector<MailAccount>& accounts) {
+// The queries for the accounts `only` names (every account when it is null).
+std::vector<AccountQuery> QueriesFor(const std::vector<MailAccount>& accounts, const std::vector<uint32_t>* only) {
   std::vector<AccountQuery> queries;
-  queries.reserve(accounts.size());
-  for (const MailAccount& account : accounts)
+  queries.reserve(only ? only->size() : accounts.size());
+  for (const MailAccount& account : accounts) {
+    if (only && std::find(only->begin(), only->end(), account.accountId) == only->end()) continue;
     queries.push_back({account.accountId, account.host, account.username, account.password, account.port});
+  }
   return queries;
 }
 
@@ -40,15 +42,6 @@ void StartAnimation(DockletInstance& instance) {
   SetTimer(instance.hwndDocklet, kAnimationTimerId, static_cast<UINT>(instance.settings.animationDelay), nullptr);
 }
 
-// The names of the accounts the last check could not check, as they are named now.
-std::vector<std::string> FailedAccountNames(const DockletInstance& instance) {
-  std::vector<std::string> names;
-  for (uint32_t id : instance.failedAccountIds)
-    for (const MailAccount& account : instance.accounts)
-      if (account.accountId == id) names.emplace_back(account.name, strnlen(account.name, sizeof account.name));
-  return names;
-}
-
 // What a conclusion shows of the total: the animation stopped or its first frame, the final label
 // (unless `withLabel` is false) and the static picture.
 void ShowTotal(DockletInstance& instance, const CheckConclusion& conclusion, bool withLabel) {
@@ -61,6 +54,17 @@ void ShowTotal(DockletInstance& instance, const CheckConclusion& conclusion, boo
   if (conclusion.paintStatic) ComposeStaticIcon(instance);
 }
 
+// Starts the worker over `queries`; false when the thread could not be made (the next request tries again).
+bool StartWorker(DockletInstance& instance, std::vector<AccountQuery> queries) {
+  CheckSession* session =
+      CheckSession::Start(std::move(queries), instance.mailLibrary.checkMail, instance.mailLibrary.checkMailIds,
+                          instance.notifyWindow.get(), kCheckProgressMessage);
+  if (!session) return false;
+  instance.worker = session;
+  instance.newMailArrived = false;
+  return true;
+}
+
 }  // namespace
 
 void StartCheck(DockletInstance& instance) {
@@ -69,13 +73,18 @@ void StartCheck(DockletInstance& instance) {
     return;
   }
   if (instance.worker) return;  // dropped, not queued
-  CheckSession* session =
-      CheckSession::Start(QueriesFor(instance.accounts), instance.mailLibrary.checkMail,
-                          instance.mailLibrary.checkMailIds, instance.notifyWindow.get(), kCheckProgressMessage);
-  if (!session) return;  // the next request tries again
-  instance.worker = session;
-  host::SetLabel(instance.hwndDocklet, instance.labels.checking);
-  instance.newMailArrived = false;
+  if (StartWorker(instance, QueriesFor(instance.accounts, nullptr)))
+    host::SetLabel(instance.hwndDocklet, instance.labels.checking);
+}
+
+bool StartCheckOf(DockletInstance& instance, const std::vector<uint32_t>& accountIds) {
+  if (!instance.mailLibrary.checkMail) {
+    host::SetLabel(instance.hwndDocklet, kMailLibraryMissingLabel);
+    return true;
+  }
+  if (instance.worker) return false;
+  std::vector<AccountQuery> queries = QueriesFor(instance.accounts, &accountIds);
+  return queries.empty() || StartWorker(instance, std::move(queries));
 }
 
 bool TakeCheckAnswers(DockletInstance& instance) {
@@ -89,7 +98,6 @@ bool TakeCheckAnswers(DockletInstance& instance) {
     const AccountQuery* query = QueryOf(session->Queries(), answer.accountId);
     MailAccount* account = query ? AccountAnswered(instance.accounts, *query) : nullptr;
     if (!account) continue;  // removed or edited while its server was asked: the answer is not its
-    if (answer.result == kNoAnswer) session->failedAccounts.push_back(account->accountId);
     if (ApplyAccountAnswer(*account, answer.result, answer.lines.data(), answer.lines.size(), answer.ids.data(),
                            answer.ids.size()))
       instance.newMailArrived = true;
@@ -100,8 +108,7 @@ bool TakeCheckAnswers(DockletInstance& instance) {
     if (std::find(session->answeredAccounts.begin(), session->answeredAccounts.end(), query.accountId) !=
         session->answeredAccounts.end())
       continue;
-    if (const MailAccount* account = AccountAnswered(instance.accounts, query))
-      session->failedAccounts.push_back(account->accountId);
+    if (MailAccount* account = AccountAnswered(instance.accounts, query)) account->lastCheckFailed = true;
   }
   session->concluding = true;
   return true;
@@ -110,15 +117,11 @@ bool TakeCheckAnswers(DockletInstance& instance) {
 void FinishCheck(DockletInstance& instance) {
   CheckSession* session = instance.worker;
   if (!session) return;
-  // A failure counts while the account still has the settings it was asked with (the refresh question
-  // may have kept the conclusion waiting while the accounts dialog changed them).
-  instance.failedAccountIds.clear();
-  for (uint32_t id : session->failedAccounts) {
-    const AccountQuery* query = QueryOf(session->Queries(), id);
-    if (query && AccountAnswered(instance.accounts, *query)) instance.failedAccountIds.push_back(id);
-  }
-  const CheckConclusion conclusion = ConcludeCheck(TotalMessageCount(instance.accounts), instance.newMailArrived,
-                                                   instance.settings, instance.labels, FailedAccountNames(instance));
+  // Each account answered keeps whether it failed (an account the accounts dialog gave another server or
+  // login meanwhile forgot it), so a check of some accounts keeps the others' failures named.
+  const CheckConclusion conclusion =
+      ConcludeCheck(TotalMessageCount(instance.accounts), instance.newMailArrived, instance.settings, instance.labels,
+                    FailedAccountNames(instance.accounts));
   if (conclusion.startAnimation) StartAnimation(instance);
   if (conclusion.attention) host::DoAttentionAnimation(instance.hwndDocklet);
   if (instance.newMailArrived) host::SetLabel(instance.hwndDocklet, conclusion.newMailLabel.c_str());
@@ -129,7 +132,7 @@ void FinishCheck(DockletInstance& instance) {
 
 void ShowChangedTotal(DockletInstance& instance) {
   const CheckConclusion conclusion = ConcludeCheck(TotalMessageCount(instance.accounts), false, instance.settings,
-                                                   instance.labels, FailedAccountNames(instance));
+                                                   instance.labels, FailedAccountNames(instance.accounts));
   // A running check's label says so until its conclusion, which shows the total as it then is; without
   // the mail library the label keeps saying that instead.
   ShowTotal(instance, conclusion, !instance.worker && instance.mailLibrary.checkMail);

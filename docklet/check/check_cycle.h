@@ -3,10 +3,17 @@
 #pragma once
 #include <windows.h>
 
+#include <cstdint>
+#include <vector>
+
 struct DockletInstance;
 
-// Starts a check unless one runs; without the mail library's CheckMail only the error label is set.
+// Starts a check of every account unless one runs; without the mail library's CheckMail only the
+// error label is set.
 void StartCheck(DockletInstance& instance);
+// Starts a check of the accounts named (those that still exist), quietly: the label changes only
+// when the check ends. False when a check runs (nothing is started; the caller keeps the request).
+bool StartCheckOf(DockletInstance& instance, const std::vector<uint32_t>& accountIds);
 // Takes the answers the worker queued (the instance's notify window calls this). True once the last
 // answer is in: the check is then to be concluded with FinishCheck (after the refresh question, which
 // the caller asks).

@@ -7,6 +7,7 @@
 
 bool ApplyAccountAnswer(MailAccount& account, int32_t result, const char* lines, std::size_t linesSize, const char* ids,
                         std::size_t idsSize) {
+  account.lastCheckFailed = result == kNoAnswer;
   if (result == kNoAnswer) return false;
   account.messageIds = SplitTerminated(ids, idsSize);
   const int32_t previous = account.messageCount;
@@ -16,6 +17,13 @@ bool ApplyAccountAnswer(MailAccount& account, int32_t result, const char* lines,
   if (size < sizeof account.headerList) std::memset(account.headerList + size, 0, sizeof account.headerList - size);
   account.headerList[sizeof account.headerList - 1] = '\0';
   return result > previous;
+}
+
+std::vector<std::string> FailedAccountNames(const std::vector<MailAccount>& accounts) {
+  std::vector<std::string> names;
+  for (const MailAccount& account : accounts)
+    if (account.lastCheckFailed) names.emplace_back(account.name, strnlen(account.name, sizeof account.name));
+  return names;
 }
 
 CheckConclusion ConcludeCheck(int32_t total, bool newMailArrived, const DockletSettings& settings,

@@ -13,7 +13,8 @@ constexpr int32_t kNoAnswer = -1;
 // Stores an answer in the account: the count and the display lines. A failed check (kNoAnswer)
 // leaves the account as it was, so a network failure reads neither as an empty mailbox nor, once the
 // server is back, as new mail. `ids` (null when the mail library names no messages) holds one
-// NUL-terminated identity per line; they are stored beside the lines. Returns true when the count rose.
+// NUL-terminated identity per line; they are stored beside the lines. The account remembers whether
+// this check failed. Returns true when the count rose.
 bool ApplyAccountAnswer(MailAccount& account, int32_t result, const char* lines, std::size_t linesSize,
                         const char* ids = nullptr, std::size_t idsSize = 0);
 
@@ -27,6 +28,9 @@ struct CheckConclusion {
   std::string finalLabel;
   bool operator==(const CheckConclusion&) const = default;
 };
+
+// The names of the accounts whose last check failed, in the accounts' order.
+std::vector<std::string> FailedAccountNames(const std::vector<MailAccount>& accounts);
 
 // What a finished check does after the refresh question (which only the caller can ask).
 // `failedAccounts` are the names of accounts that could not be checked; the final label names them.

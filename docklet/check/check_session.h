@@ -27,9 +27,8 @@ class CheckSession : public CheckExchange {
   // current call.
   void Abandon();
 
-  // The user-interface thread's alone: the accounts that could not be checked, and whether the last
-  // answer is in and the check is being concluded; the accounts that got an answer.
-  std::vector<uint32_t> failedAccounts;
+  // The user-interface thread's alone: the accounts that got an answer, and whether the last answer is
+  // in and the check is being concluded.
   std::vector<uint32_t> answeredAccounts;
   bool concluding = false;
 

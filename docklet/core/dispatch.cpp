@@ -9,6 +9,7 @@
 #include "module_folder.h"
 #include "notify_window.h"
 #include "previewer.h"
+#include "push_cycle.h"
 #include "sound_watch.h"
 
 void DispatchWindowMessage(DockletInstance& instance, UINT message, WPARAM wParam) {
@@ -32,7 +33,7 @@ void DispatchWindowMessage(DockletInstance& instance, UINT message, WPARAM wPara
 
 void HandleLeftClick(DockletInstance& instance) {
   if (GetAsyncKeyState(VK_CONTROL) & 0x8000) {
-    StartCheck(instance);
+    CheckByHand(instance);
     return;
   }
   if (instance.settings.emailViewer) {

@@ -10,7 +10,9 @@
 #include "modal_dialog.h"
 #include "module_folder.h"
 #include "notify_window.h"
+#include "power_window.h"
 #include "profile_store.h"
+#include "push_cycle.h"
 #include "settings_file.h"
 
 namespace {
@@ -54,6 +56,9 @@ DockletInstance* CreateInstance(HWND window, HINSTANCE module, const char* setti
   }
 
   instance->notifyWindow.reset(CreateNotifyWindow(*instance));
+  instance->powerWindow.reset(CreatePowerWindow(*instance));
+  instance->addressChanges.Start(instance->notifyWindow.get(), kAddressChangedMessage);
+  StartWatches(*instance);
   StartCheck(*instance);  // a failure in it starts no worker
   SetTimer(window, kSoundWatchTimerId, 1000, nullptr);
   SetTimer(window, kCheckTimerId, instance->checkInterval, nullptr);
@@ -69,6 +74,11 @@ void DestroyInstance(DockletInstance* instance) {
   // Destroyed from inside one of its own modal loops: the loops end, and forget the instance.
   if (instance->menuOpen) EndMenu();
   EndDialogsOf(*instance);
+  // Nothing of the network's or the watches' may post to the notify window once it goes.
+  instance->addressChanges.Stop();
+  StopWatches(*instance);
+  instance->pendingChecks.clear();
+  instance->powerWindow.reset();
   AbandonCheck(*instance);
   // The worker holds its own reference to the mail library while it may still be inside it.
   instance->mailLibrary.Release();

@@ -5,6 +5,7 @@
 #include "instance.h"
 #include "modal_dialog.h"
 #include "previewer_refresh.h"
+#include "push_cycle.h"
 
 namespace {
 
@@ -30,13 +31,41 @@ bool HandleCheckProgress(DockletInstance& instance) {
   return true;
 }
 
-LRESULT CALLBACK NotifyWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == kCheckProgressMessage) {
-    auto* instance = reinterpret_cast<DockletInstance*>(GetWindowLongPtrA(window, GWLP_USERDATA));
-    if (instance && reinterpret_cast<LPARAM>(instance->worker) == lParam) ServeCheckProgress(instance);
-    return 0;
+// A burst of address changes (an adapter coming up brings several) is answered once, this long after
+// the last of them: by then the network is usually usable.
+constexpr UINT kAddressSettleMs = 2000;
+constexpr UINT_PTR kAddressSettleTimerId = 1;
+
+void HandleNotice(DockletInstance& instance, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case kCheckProgressMessage:
+      if (reinterpret_cast<LPARAM>(instance.worker) == lParam) ServeCheckProgress(&instance);
+      break;
+    case kWatchMessage:
+      HandleWatchMessage(instance, wParam, lParam);
+      break;
+    case kAddressChangedMessage:
+      instance.addressChanges.Rearm();
+      SetTimer(window, kAddressSettleTimerId, kAddressSettleMs, nullptr);  // restarts a running one
+      break;
+    case WM_TIMER:
+      if (wParam != kAddressSettleTimerId) break;
+      KillTimer(window, kAddressSettleTimerId);
+      CheckEverythingNow(instance);
+      break;
+    default:
+      break;
   }
-  return DefWindowProcA(window, message, wParam, lParam);
+}
+
+LRESULT CALLBACK NotifyWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message != kCheckProgressMessage && message != kWatchMessage && message != kAddressChangedMessage &&
+      message != WM_TIMER)
+    return DefWindowProcA(window, message, wParam, lParam);
+  auto* instance = reinterpret_cast<DockletInstance*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+  // No exception may leave a window procedure.
+  if (instance) Guarded("notice", [&] { HandleNotice(*instance, window, message, wParam, lParam); });
+  return 0;
 }
 
 }  // namespace
@@ -51,6 +80,7 @@ bool ServeCheckProgress(DockletInstance* instance) {
         return true;
       }))
     AbandonCheck(*instance);
+  if (alive && !instance->worker) ContinueAfterCheck(*instance);
   return alive;
 }
 

@@ -6,14 +6,17 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
+#include "address_change_watch.h"
 #include "icon_composer.h"
 #include "library_bindings.h"
 #include "settings.h"
 #include "win_resources.h"
 
 struct CheckSession;  // the state a running check shares with its worker thread (check/)
+class WatchSet;       // the accounts' push watches (check/watch_set.h)
 
 struct DockletInstance {
   DockletInstance() = default;
@@ -40,8 +43,17 @@ struct DockletInstance {
 
   // The running check, or null when none runs.
   CheckSession* worker = nullptr;
-  // Hidden message-only window through which the worker's answers reach the user-interface thread.
+  // Hidden message-only window through which the worker's answers and the watches' and the network's
+  // notices reach the user-interface thread.
   win::UniqueWindow notifyWindow;
+  // One push watch per account; made and destroyed by check code (its deleter), null without it.
+  std::unique_ptr<WatchSet, void (*)(WatchSet*)> watches{nullptr, nullptr};
+  // Accounts whose change was announced while a check ran: checked once it ends.
+  std::vector<uint32_t> pendingChecks;
+  // A hidden top-level window that hears resume from sleep (broadcasts reach top-level windows only).
+  win::UniqueWindow powerWindow;
+  // The system's address-change notice (the network came back), posted to the notify window.
+  AddressChangeWatch addressChanges;
   // The modal loops (menu, dialogs, message boxes) now running for the instance (modal_scope.h): a
   // destruction inside one tears everything down but leaves freeing the record to the outermost loop.
   int nestedDispatch = 0;
@@ -50,9 +62,6 @@ struct DockletInstance {
   bool menuOpen = false;
   HWND previewerWindow = nullptr;
   bool newMailArrived = false;
-  // The accounts the last check could not check, which the label names after the count; an account
-  // whose server or login changes since leaves the list (its failure was the old settings').
-  std::vector<uint32_t> failedAccountIds;
 
   // Appends a fresh account with its own identity and returns it.
   MailAccount& AddAccount() {

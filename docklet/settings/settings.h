@@ -49,6 +49,9 @@ struct MailAccount {
   std::string storedClientSecret;
   std::string storedRefreshToken;
   bool SignedIn() const { return !refreshToken.empty(); }
+  // The last check of this account failed: the label names it until a check of it succeeds (or its
+  // server or login changes), also while checks of other accounts come and go. Never stored.
+  bool lastCheckFailed = false;
   bool operator==(const MailAccount&) const = default;
 };
 

@@ -8,6 +8,7 @@
 #include "instance.h"
 #include "message_lines.h"
 #include "previewer_refresh.h"
+#include "push_cycle.h"
 #include "resource_ids.h"
 #include "sign_in_account.h"
 #include "sign_in_result.h"
@@ -63,6 +64,7 @@ void AddAccount(HWND dialog, DockletInstance& instance) {
   CopyText(account.name, kNewAccountName);
   SendDlgItemMessageA(dialog, IDC_ACCOUNT_LIST, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(account.name));
   FollowAccountList(instance);
+  SyncWatches(instance);
 }
 
 // The account's server or login: what its stored lines and identities belong to.
@@ -76,11 +78,6 @@ struct Mailbox {
 Mailbox MailboxOf(const MailAccount& account) {
   return {std::string(account.host, strnlen(account.host, sizeof account.host)),
           std::string(account.username, strnlen(account.username, sizeof account.username)), account.port};
-}
-
-void ForgetFailure(DockletInstance& instance, uint32_t accountId) {
-  std::vector<uint32_t>& failed = instance.failedAccountIds;
-  failed.erase(std::remove(failed.begin(), failed.end(), accountId), failed.end());
 }
 
 // Reads the fields into the selected account and replaces its list entry, which leaves nothing selected.
@@ -103,9 +100,10 @@ void SaveSelectedAccount(HWND dialog, DockletInstance& instance) {
   const bool otherMailbox = !(MailboxOf(account) == before);
   if (otherMailbox) {
     ForgetStoredLines(account);
-    ForgetFailure(instance, account.accountId);
+    account.lastCheckFailed = false;  // the old settings' failure
   }
   FollowAccountList(instance);
+  SyncWatches(instance);  // a new server or login (the password included): a new watch
   if (otherMailbox) ShowChangedTotal(instance);
 }
 
@@ -113,10 +111,10 @@ void SaveSelectedAccount(HWND dialog, DockletInstance& instance) {
 void DeleteSelectedAccount(HWND dialog, DockletInstance& instance) {
   const int index = SelectedAccount(dialog, instance);
   if (index < 0) return;
-  ForgetFailure(instance, instance.accounts[static_cast<size_t>(index)].accountId);
   instance.accounts.erase(instance.accounts.begin() + index);
   SendDlgItemMessageA(dialog, IDC_ACCOUNT_LIST, LB_DELETESTRING, static_cast<WPARAM>(index), 0);
   FollowAccountList(instance);
+  SyncWatches(instance);
   ShowChangedTotal(instance);
 }
 

@@ -2,7 +2,7 @@
 
 #include "accounts_dialog.h"
 #include "behaviour_dialog.h"
-#include "check_cycle.h"
+#include "push_cycle.h"
 #include "close_only_dialog.h"
 #include "images_dialog.h"
 #include "label_dialog.h"
@@ -35,7 +35,7 @@ constexpr DialogCommand kDialogCommands[] = {
 
 bool RunMenuCommand(DockletInstance& instance, UINT command) {
   if (command == kCommandCheckNow) {
-    StartCheck(instance);
+    CheckByHand(instance);
     return true;
   }
   if (command == kCommandPreviewer) return ShowPreviewer(instance);  // whatever the left click's setting says

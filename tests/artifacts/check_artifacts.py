@@ -18,7 +18,7 @@ SYSTEM_DLLS = {
     "kernel32.dll", "user32.dll", "gdi32.dll", "gdiplus.dll", "msvcrt.dll", "shell32.dll", "crypt32.dll",
     "ole32.dll", "oleaut32.dll", "comdlg32.dll", "ws2_32.dll", "secur32.dll", "winmm.dll", "advapi32.dll",
     "comctl32.dll", "shlwapi.dll", "ntdll.dll", "bcrypt.dll", "msimg32.dll", "version.dll", "dnsapi.dll",
-    "winhttp.dll",
+    "iphlpapi.dll", "winhttp.dll",
 }
 
 SHIPPED_MODULES = {

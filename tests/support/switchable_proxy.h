@@ -34,6 +34,11 @@ class SwitchableProxy {
   }
   int Port() const { return port_; }
   void SetUp(bool up) { up_ = up; }
+  // Ends the connections forwarded so far, as a server that went away would. Only while down: the
+  // acceptor then adds none.
+  void DropConnections() {
+    for (SOCKET s : sockets_) shutdown(s, SD_BOTH);
+  }
 
  private:
   struct Pipe {
