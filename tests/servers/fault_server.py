@@ -27,6 +27,9 @@ import time
 from imap_faults import IMAP_SCENARIOS, ImapSession
 from line_session import STALL_SECONDS, Closed, LineSession, append_line
 
+# A pause that ends well within any read timeout: a slow server that still answers.
+PAUSE_SECONDS = 0.15
+
 USER, PASSWORD = "fault", "fault-secret"
 DRIP_SECONDS, DRIP_BYTES = 2, 45
 
@@ -46,6 +49,8 @@ SCENARIOS = {
     "endless-greeting": {"greeting": "endless"},
     "endless-line-stall": {"greeting": "endless-stall"},
     "stall-in-uidl": {"stall_in": "UIDL"},
+    # Half the UIDL answer, a pause of PAUSE_SECONDS, then the rest: a stall that ends, at every check.
+    "pause-in-uidl": {"pause_in": "UIDL"},
     "drop-in-uidl": {"drop_in": "UIDL"},
     "drop-in-top": {"drop_in": "TOP"},
     "drop-in-retr": {"drop_in": "RETR"},
@@ -104,8 +109,16 @@ class Session(LineSession):
         raise Closed()
 
     def multiline(self, command, lines):
-        """Sends a multi-line answer, dot-stuffed, honouring stall_in/drop_in for COMMAND."""
+        """Sends a multi-line answer, dot-stuffed, honouring stall_in/drop_in/pause_in for COMMAND."""
         body = b"".join((b"." + l if l.startswith(b".") else l) + b"\r\n" for l in lines) + b".\r\n"
+        if command == self.b.get("pause_in"):
+            half = max(1, len(body) // 2)
+            self.send(body[:half])
+            self.log("pause in " + command)
+            time.sleep(PAUSE_SECONDS)
+            self.send(body[half:])
+            self.log("sent %s %d" % (command, len(body)))
+            return
         if command in (self.b.get("stall_in"), self.b.get("drop_in")):
             self.send(body[: max(1, len(body) // 2)])
             if command == self.b.get("stall_in"):
