@@ -93,3 +93,44 @@ constexpr int kMaxIdLength = 70;
 constexpr int kIdBufferSize = 64 * 1024;
 constexpr int kReasonBufferSize = 512;
 }  // namespace mail_library_api
+
+// Logins named by a record: a password, or an OAuth 2.0 access token. Optional for the docklet (an older
+// library lacks them); looked up by name like the others.
+extern "C" {
+// One login. `size` is sizeof(MailLogin) as the caller knows it: later versions add fields at the end
+// only, and the library reads no field beyond `size` (a size below this version's is bad settings).
+struct MailLogin {
+  int size;
+  const char* host;  // as for CheckMail, a scheme in front included
+  const char* user;
+  const char* secret;  // the password, or the access token (printable ASCII)
+  int port;
+  int method;  // kLoginPassword or kLoginBearerToken
+};
+// With kLoginBearerToken the token is sent only inside TLS (a server that offers none fails before
+// anything of it is sent: "sign-in needs a secure connection"), by SASL OAUTHBEARER where the server
+// offers it, else XOAUTH2 ("server offers no sign-in with a token" when it offers neither; a password
+// login is never tried instead). When the server refuses the token (expired, revoked, not for mail),
+// the calls return kLoginRefused (-2) with the reason ("sign-in refused", "sign-in does not cover
+// mail"): a fresh access token may be let in, so the caller refreshes it once and calls again. Every
+// other failure reads as in the calls below. The library keeps no copy of the secret: what it copied is
+// wiped when the call returns.
+//
+// CheckMailIds for `login`; -2 as above (`lines` then holds the reason and `ids` is zeroed).
+int __stdcall CheckMailAs(const MailLogin* login, char* lines, int linesSize, char* ids, int idsSize);
+// GetMailById for `login`; -2 as above (`text` then holds the reason).
+int __stdcall GetMailAs(const MailLogin* login, const char* id, char* text, int textSize);
+// DeleteMailById for `login`; -2 as above (`reason` then holds it; nothing was deleted).
+int __stdcall DeleteMailAs(const MailLogin* login, const char* id, char* reason, int reasonSize);
+}
+
+namespace mail_library_api {
+using CheckMailAsFn = decltype(&CheckMailAs);
+using GetMailAsFn = decltype(&GetMailAs);
+using DeleteMailAsFn = decltype(&DeleteMailAs);
+// MailLogin's method.
+constexpr int kLoginPassword = 0;
+constexpr int kLoginBearerToken = 1;
+// What the login calls return when the server refused the token.
+constexpr int kLoginRefused = -2;
+}  // namespace mail_library_api

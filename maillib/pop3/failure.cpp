@@ -36,6 +36,14 @@ const char* ReasonText(Failure failure) {
       return "login rejected";
     case Failure::kLoginDisabled:
       return "server allows no login without a secure connection";
+    case Failure::kTokenRefused:
+      return "sign-in refused";
+    case Failure::kScopeRefused:
+      return "sign-in does not cover mail";
+    case Failure::kNoTokenLogin:
+      return "server offers no sign-in with a token";
+    case Failure::kTokenNeedsTls:
+      return "sign-in needs a secure connection";
     case Failure::kMailboxInUse:
       return "mailbox in use";
     case Failure::kLoginDelay:

@@ -20,6 +20,10 @@ enum class Failure {
   kCertificateWrongName,
   kLoginRejected,     // wrong user name or password ([AUTH] or no code)
   kLoginDisabled,     // the server allows no login without TLS and offers none (IMAP LOGINDISABLED)
+  kTokenRefused,      // the server refused the bearer token (expired, revoked): a fresh one may do
+  kScopeRefused,      // the server refused the bearer token as not covering mail
+  kNoTokenLogin,      // the server offers neither OAUTHBEARER nor XOAUTH2 for a bearer token
+  kTokenNeedsTls,     // a bearer token goes only inside TLS, and the server offers none
   kMailboxInUse,      // [IN-USE]: another client holds the mailbox
   kLoginDelay,        // [LOGIN-DELAY]: logged in too recently
   kServerBusy,        // [SYS/TEMP] or a refusing greeting

@@ -1,5 +1,7 @@
 #include "session.h"
 
+#include <cctype>
+
 #include "base64.h"
 #include "md5.h"
 #include "message_text.h"
@@ -18,6 +20,25 @@ Failure GreetingFailure(const StatusLine& status) {
   return failure == Failure::kLoginRejected ? Failure::kServerBusy : failure;
 }
 
+bool IsContinuation(const std::string& line) { return line == "+" || line.rfind("+ ", 0) == 0; }
+
+// The text of a continuation line ("+ <text>"), without the spaces around it.
+std::string_view ContinuationText(std::string_view line) {
+  line.remove_prefix(1);
+  while (!line.empty() && line.front() == ' ') line.remove_prefix(1);
+  while (!line.empty() && line.back() == ' ') line.remove_suffix(1);
+  return line;
+}
+
+// The mechanisms of a CAPA line "SASL <name> ...".
+void AddSaslLine(std::string_view line, sasl::BearerMechanisms& mechanisms) {
+  if (line.size() < 5 || line[4] != ' ') return;
+  for (std::size_t i = 0; i < 4; ++i) {
+    if (std::toupper(static_cast<unsigned char>(line[i])) != "SASL"[i]) return;
+  }
+  sasl::AddMechanismList(line.substr(5), mechanisms);
+}
+
 }  // namespace
 
 Failure CheckSettings(const Account& account) {
@@ -26,7 +47,17 @@ Failure CheckSettings(const Account& account) {
       account.port > 65535) {
     return Failure::kBadSettings;
   }
+  if (account.method == LoginMethod::kBearerToken && !sasl::TokenFits(account.password)) return Failure::kBadSettings;
   return Failure::kNone;
+}
+
+std::string BearerResponse(sasl::BearerMechanism mechanism, const Account& account) {
+  return sasl::BearerResponse(mechanism, mail_message::AnsiToUtf8(account.user), account.password);
+}
+
+Failure TokenLoginFailure(Failure loginFailure, const sasl::FailureChallenge& challenge) {
+  if (loginFailure != Failure::kLoginRejected) return loginFailure;
+  return challenge.verdict == sasl::ChallengeVerdict::kScopeRefused ? Failure::kScopeRefused : Failure::kTokenRefused;
 }
 
 std::string SaslPlainResponse(const Account& account) {
@@ -62,6 +93,7 @@ Failure Session::Open(Connector& connector, const Account& account, const Deadli
   if (!MayLogIn(history, account.host, account.port, account.user, opened->secure_)) {
     return opened->Fail(Failure::kTlsNoLongerOffered);
   }
+  if (account.method == LoginMethod::kBearerToken && !opened->secure_) return opened->Fail(Failure::kTokenNeedsTls);
   if (Failure failure = opened->LogIn(account, apopTimestamp); failure != Failure::kNone) return failure;
   session = std::move(opened);
   return Failure::kNone;
@@ -128,6 +160,7 @@ Failure Session::ReadCapabilities() {
 
 Failure Session::ReadCapabilityAnswer() {
   capabilities_ = Capabilities{};
+  bearer_ = sasl::BearerMechanisms{};
   StatusLine status;
   if (Failure failure = ReadStatus(status); failure != Failure::kNone) return failure;
   if (!status.ok) return Failure::kNone;  // an RFC 1939 server: every optional command is tried
@@ -135,6 +168,7 @@ Failure Session::ReadCapabilityAnswer() {
   return ReadLines(
       [this](std::string_view line, bool) {
         AddCapabilityLine(line, capabilities_);
+        AddSaslLine(line, bearer_);
         return Verdict::kMore;
       },
       1024, kCapaLimit);
@@ -156,6 +190,7 @@ Failure Session::UpgradeWithStls() {
 
 Failure Session::LogIn(const Account& account, const std::string& apopTimestamp) {
   StatusLine status;
+  if (account.method == LoginMethod::kBearerToken) return BearerLogin(account);
   if (secure_ && capabilities_.saslPlain) return SaslPlain(account);
   if (!secure_ && !apopTimestamp.empty()) {
     std::string command = "APOP " + account.user + " " + Md5Hex(apopTimestamp + account.password);
@@ -188,6 +223,51 @@ Failure Session::SaslPlain(const Account& account) {
     StatusLine status;
     if (!ParseStatusLine(line_, status)) return Fail(Failure::kProtocolError);
     return status.ok ? Failure::kNone : Fail(LoginFailure(status));
+  }
+}
+
+Failure Session::BearerLogin(const Account& account) {
+  const sasl::BearerMechanism mechanism = sasl::Choose(bearer_);
+  // No password fallback: the secret is a token, which only these mechanisms carry.
+  if (mechanism == sasl::BearerMechanism::kNone) return Fail(Failure::kNoTokenLogin);
+  sasl::WipedText response;
+  response.text = BearerResponse(mechanism, account) + "\r\n";
+  sasl::WipedText command;
+  command.text = std::string("AUTH ") + sasl::MechanismName(mechanism);
+  const bool initial = command.text.size() + 1 + response.text.size() <= kAuthCommandLimit;
+  command.text += initial ? " " + response.text : std::string("\r\n");
+  if (Failure failure = Send(command.text); failure != Failure::kNone) return failure;
+  int responses = initial ? 1 : 0;
+  bool challenged = false;
+  sasl::FailureChallenge challenge;
+  for (;;) {
+    if (Failure failure = reader_.ReadLine(line_, kStatusLineKeep, kStatusLineLimit); failure != Failure::kNone) {
+      return Fail(failure);
+    }
+    if (IsContinuation(line_)) {
+      const std::string_view text = ContinuationText(line_);
+      // The empty challenge asks for the response: it did not fit the command, or the server
+      // ignored it there.
+      if (text.empty() && !challenged && (responses == 0 || (initial && responses == 1))) {
+        ++responses;
+        if (Failure failure = Send(response.text); failure != Failure::kNone) return failure;
+        continue;
+      }
+      if (text.empty() || challenged || responses == 0) {
+        Send("*\r\n");  // cancels the exchange; the server then answers -ERR
+        return Fail(Failure::kProtocolError);
+      }
+      // A failure challenge: the server says why, and says no once it has the dummy response.
+      challenged = true;
+      challenge = sasl::ReadFailureChallenge(text);
+      if (Failure failure = Send(sasl::DummyResponse(mechanism) + "\r\n"); failure != Failure::kNone) return failure;
+      continue;
+    }
+    StatusLine status;
+    if (!ParseStatusLine(line_, status)) return Fail(Failure::kProtocolError);
+    if (status.ok && !challenged) return Failure::kNone;
+    if (status.ok) return Fail(Failure::kProtocolError);  // let in after saying why not
+    return Fail(TokenLoginFailure(LoginFailure(status), challenge));
   }
 }
 

@@ -28,6 +28,8 @@ SHIPPED_MODULES = {
                       "WatchMail", "StopWatch", "RenewWatch", "WatchStatus"],
     "chimebox.func": ["PlaySound", "StopSound"],
 }
+# The logins named by a record (maillib/login_exports.cpp).
+SHIPPED_MODULES["postwren.func"] += ["CheckMailAs", "GetMailAs", "DeleteMailAs"]
 
 RT_DIALOG = 5
 RT_VERSION = 16

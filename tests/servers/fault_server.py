@@ -357,5 +357,85 @@ def main():
     threading.Event().wait()
 
 
+# -- bearer tokens -----------------------------------------------------------------------------------
+# Kept in a block of their own: the scenarios of token logins (bearer_sasl.py), AUTH handled before the
+# plain commands. A well-formed response with one of bearer_sasl.FAULT_TOKENS for the fault user is let
+# in; any other token gets the failure challenge, and -ERR only once the client sent the dummy response.
+# Logged: "S3 C AUTH <mechanism> <response>" as it came, "S3 C <line>" for each line after a "+",
+# "S3 bearer <mechanism> user=<user> tls=yes|no", "S3 failure challenge", "S3 dummy response" (or
+# "S3 wrong dummy response"), "S3 refused", "S3 malformed response".
+import bearer_sasl  # noqa: E402
+
+_TOKEN_CAPA = BASE["capa"] + ["STLS"]
+TOKEN_SCENARIOS = {
+    "token-oauthbearer": {"capa": _TOKEN_CAPA + ["SASL PLAIN OAUTHBEARER"], "stls": "good"},
+    "token-xoauth2": {"capa": _TOKEN_CAPA + ["SASL PLAIN XOAUTH2"], "stls": "good"},
+    # Both offered in the clear, and no STLS: a client must send nothing of a token here.
+    "token-in-the-clear": {"capa": BASE["capa"] + ["SASL OAUTHBEARER XOAUTH2"]},
+    # TLS, but no bearer mechanism: a client must not fall back to a password login with the token.
+    "token-no-bearer": {"capa": _TOKEN_CAPA + ["SASL PLAIN"], "stls": "good"},
+    # Takes no initial response: asks for it with "+ " whatever came with AUTH.
+    "token-ignores-initial": {"capa": _TOKEN_CAPA + ["SASL OAUTHBEARER XOAUTH2"], "stls": "good",
+                              "ignore_initial": True},
+}
+SCENARIOS.update(TOKEN_SCENARIOS)
+
+_handle_without_tokens = Session.handle
+
+
+def _offered_mechanisms(session):
+    for line in session.b["capa"] or []:
+        if line.upper().startswith("SASL "):
+            return line.upper().split()[1:]
+    return []
+
+
+def _client_line(session):
+    line = session.read_line()
+    session.log("C " + line)
+    return line
+
+
+def _token_auth(session, argument):
+    mechanism, _, initial = argument.partition(" ")
+    mechanism = mechanism.upper()
+    if mechanism not in bearer_sasl.MECHANISMS or mechanism not in _offered_mechanisms(session):
+        session.reply("-ERR unsupported mechanism")
+        return True
+    if not initial or session.b.get("ignore_initial"):
+        session.reply("+ ")
+        initial = _client_line(session)
+    parsed = bearer_sasl.read_response(mechanism, initial)
+    if parsed is None:
+        session.log("malformed response")
+        session.reply("-ERR malformed response")
+        return True
+    user, token = parsed
+    session.log("bearer %s user=%s tls=%s" % (mechanism, user,
+                                              "yes" if isinstance(session.sock, ssl.SSLSocket) else "no"))
+    if user == USER and token in bearer_sasl.FAULT_TOKENS:
+        session.load_mailbox()
+        session.logged_in = True
+        session.log("logged in")
+        session.reply("+OK logged in")
+        return True
+    session.log("failure challenge")
+    session.reply("+ " + bearer_sasl.failure_challenge(mechanism))
+    dummy = _client_line(session)
+    session.log("dummy response" if dummy == bearer_sasl.dummy_response(mechanism) else "wrong dummy response")
+    session.log("refused")
+    session.reply("-ERR [AUTH] Authentication failed")
+    return True
+
+
+def _handle(session, verb, argument):
+    if verb == "AUTH" and session.name in TOKEN_SCENARIOS and not session.logged_in:
+        return _token_auth(session, argument)
+    return _handle_without_tokens(session, verb, argument)
+
+
+Session.handle = _handle
+
+
 if __name__ == "__main__":
     main()

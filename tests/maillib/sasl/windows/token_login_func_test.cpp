@@ -1,0 +1,361 @@
+// The real postwren.func with token logins, loaded as the docklet loads it: against the Dovecot whose
+// oauth2 passdb asks our authorization server about every token (OAUTHBEARER, which the library
+// prefers, and a second one that offers XOAUTH2 alone), over POP3 and IMAP, STARTTLS/STLS and implicit
+// TLS; and against the fault server's token scenarios, which show what went over the wire.
+#include <winsock2.h>
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "login_library.h"
+#include "server_logs.h"
+#include "test_servers.h"
+
+namespace {
+
+using maillib_test::Login;
+using maillib_test::LoginLibrary;
+
+const test_servers::Servers& Signin() {
+  static const test_servers::Servers kEnv(SIGNIN_SERVERS_ENV);
+  return kEnv;
+}
+const test_servers::Servers& Sasl() {
+  static const test_servers::Servers kEnv(SASL_SERVERS_ENV);
+  return kEnv;
+}
+
+// The tokens the fault server's token scenarios let in (bearer_sasl.py).
+const std::string kFaultToken = "fault-token-4f1c9";
+const std::string kLongFaultToken = "fault-long-" + std::string(400, 'x');
+
+enum class Server { kOauthBearer, kXoauth2 };
+enum class Way { kPop3Stls, kPop3s, kImapStartTls, kImaps };
+
+const char* WayName(Way way) {
+  switch (way) {
+    case Way::kPop3Stls:
+      return "POP3 with STLS";
+    case Way::kPop3s:
+      return "POP3 over TLS";
+    case Way::kImapStartTls:
+      return "IMAP with STARTTLS";
+    case Way::kImaps:
+      return "IMAP over TLS";
+  }
+  return "";
+}
+
+// A token login of `user` to one of the two Dovecots; the scheme names the protocol and the TLS.
+Login DovecotLogin(Server server, Way way, const std::string& user, const std::string& token) {
+  const test_servers::Servers& env = server == Server::kOauthBearer ? Signin() : Sasl();
+  const std::string prefix = server == Server::kOauthBearer ? "oauth_" : "xoauth2_";
+  const char* scheme = "";
+  const char* port = "";
+  switch (way) {
+    case Way::kPop3Stls:
+      scheme = "pop3://", port = "pop3_port";
+      break;
+    case Way::kPop3s:
+      scheme = "pop3s://", port = "pop3s_port";
+      break;
+    case Way::kImapStartTls:
+      scheme = "imap://", port = "imap_port";
+      break;
+    case Way::kImaps:
+      scheme = "imaps://", port = "imaps_port";
+      break;
+  }
+  return Login{scheme + Signin().Get("oauth_host"), user, token, env.Port(prefix + port)};
+}
+
+std::string Token(const std::string& name) { return Sasl().Get("token_" + name); }
+
+std::string LogOf(Server server) {
+  return test_servers::Servers::ReadFile(server == Server::kOauthBearer ? Signin().Path("oauth_log")
+                                                                        : Sasl().Path("xoauth2_log"));
+}
+
+// The lines of a Dovecot log after `from` that hold `marker` and name `user`.
+std::vector<std::string> LogLines(const std::string& log, std::size_t from, const std::string& marker,
+                                  const std::string& user) {
+  std::vector<std::string> lines;
+  for (std::size_t at = log.find(marker, from); at != std::string::npos; at = log.find(marker, at + 1)) {
+    std::size_t start = log.rfind('\n', at);
+    start = start == std::string::npos ? 0 : start + 1;
+    std::string line = log.substr(start, log.find('\n', at) - start);
+    if (line.find("user=<" + user + ">") != std::string::npos) lines.push_back(line);
+  }
+  return lines;
+}
+
+// A command as the tables below show it: a SASL response, alone or after AUTH, as "<response>".
+std::string Shape(const std::string& command) {
+  const std::size_t space = command.rfind(' ');
+  if (command.rfind("AUTH ", 0) == 0 && space > 5) return command.substr(0, space) + " <response>";
+  if (command.size() > 20 && command.find(' ') == std::string::npos) return "<response>";
+  return command;
+}
+
+// The same, once there are `count` of them (Dovecot writes a session's end after the client is gone,
+// which may be after the library call returned); what there is after ten seconds otherwise.
+std::vector<std::string> WaitForLogLines(Server server, std::size_t from, const std::string& marker,
+                                         const std::string& user, std::size_t count) {
+  std::vector<std::string> lines;
+  for (int i = 0; i < 200; ++i) {
+    lines = LogLines(LogOf(server), from, marker, user);
+    if (lines.size() >= count) break;
+    Sleep(50);
+  }
+  return lines;
+}
+
+class TokenLoginFunc : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(library_.Loaded()) << MAIL_LIBRARY_PATH; }
+
+  Login Fault(const std::string& scenario, const std::string& token = kFaultToken) const {
+    return Login{"pop3://" + servers_.FaultHost(scenario), servers_.Get("fault_user"), token,
+                 servers_.FaultPort(scenario)};
+  }
+  std::vector<maillib_test::FaultSession> FaultSessions(const std::string& scenario, std::size_t from) const {
+    return maillib_test::ParseFaultLog(servers_.FaultLog(scenario).substr(from));
+  }
+  std::size_t FaultLogSize(const std::string& scenario) const { return servers_.FaultLog(scenario).size(); }
+
+  test_servers::Servers servers_;
+  LoginLibrary library_;
+};
+
+struct DovecotCase {
+  Server server;
+  Way way;
+  std::string user;
+  std::string token;  // the name in sasl.env
+  const char* method;
+};
+
+// Takes oauth5 .. oauth8 (OAUTHBEARER), xoauth1 .. xoauth4 (XOAUTH2); nothing is changed there.
+TEST_F(TokenLoginFunc, DovecotLetsTheTokenInWithTheMechanismItOffersInsideTls) {
+  const DovecotCase cases[] = {
+      {Server::kOauthBearer, Way::kPop3Stls, "oauth5@example.org", "oauth5", "OAUTHBEARER"},
+      {Server::kOauthBearer, Way::kPop3s, "oauth6@example.org", "oauth6", "OAUTHBEARER"},
+      {Server::kXoauth2, Way::kPop3Stls, "xoauth1@example.org", "xoauth1", "XOAUTH2"},
+      {Server::kXoauth2, Way::kPop3s, "xoauth2@example.org", "xoauth2", "XOAUTH2"},
+  };
+  for (const DovecotCase& c : cases) {
+    SCOPED_TRACE(std::string(WayName(c.way)) + " as " + c.user);
+    const std::size_t logStart = LogOf(c.server).size();
+    LoginLibrary::Check check = library_.CheckMailAs(DovecotLogin(c.server, c.way, c.user, Token(c.token)));
+    ASSERT_EQ(check.result, 3) << (check.lines.empty() ? "" : check.lines[0]);
+    EXPECT_EQ(check.lines, test_servers::kPlainLines);
+    ASSERT_EQ(check.ids.size(), 3u);
+    EXPECT_FALSE(check.ids[0].empty());
+    std::vector<std::string> logins = LogLines(LogOf(c.server), logStart, "-login: Info: Login: ", c.user);
+    ASSERT_EQ(logins.size(), 1u);
+    EXPECT_NE(logins[0].find(std::string("method=") + c.method + ","), std::string::npos) << logins[0];
+    EXPECT_NE(logins[0].find(", TLS"), std::string::npos) << logins[0];
+  }
+}
+
+// Takes oauth10 (its first message is deleted).
+TEST_F(TokenLoginFunc, MessagesAreFetchedAndDeletedByIdentityWithAToken) {
+  const Login login = DovecotLogin(Server::kOauthBearer, Way::kPop3Stls, "oauth10@example.org", Token("oauth10"));
+  LoginLibrary::Check check = library_.CheckMailAs(login);
+  ASSERT_EQ(check.result, 3) << (check.lines.empty() ? "" : check.lines[0]);
+  std::string text;
+  ASSERT_EQ(library_.GetMailAs(login, check.ids[1], text), 1) << text;
+  EXPECT_NE(text.find("Quarterly report"), std::string::npos) << text;
+  EXPECT_EQ(library_.GetMailAs(login, "no-such-identity", text), 0);
+  std::string reason;
+  ASSERT_EQ(library_.DeleteMailAs(login, check.ids[0], reason), 1) << reason;
+  EXPECT_EQ(library_.DeleteMailAs(login, check.ids[0], reason), 0);
+  EXPECT_EQ(reason, "message no longer on server");
+  LoginLibrary::Check after = library_.CheckMailAs(login);
+  EXPECT_EQ(after.result, 2);
+  EXPECT_EQ(after.lines,
+            std::vector<std::string>(test_servers::kPlainLines.begin() + 1, test_servers::kPlainLines.end()));
+}
+
+// Takes oauth9 (its token expired when issued), oauth11 (given oauth12's token) and xoauth3 (given a
+// token nobody issued); nothing is changed there.
+TEST_F(TokenLoginFunc, ARefusedTokenIsToldApartAfterTheDummyResponse) {
+  struct Case {
+    Server server;
+    Way way;
+    std::string user;
+    std::string token;
+    const char* method;
+  };
+  const Case cases[] = {
+      {Server::kOauthBearer, Way::kPop3Stls, "oauth9@example.org", Token("expired"), "OAUTHBEARER"},
+      {Server::kOauthBearer, Way::kPop3s, "oauth11@example.org", Token("oauth12"), "OAUTHBEARER"},
+      {Server::kXoauth2, Way::kPop3Stls, "xoauth3@example.org", "at-issued-by-nobody", "XOAUTH2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(WayName(c.way)) + " as " + c.user);
+    const std::size_t logStart = LogOf(c.server).size();
+    const Login login = DovecotLogin(c.server, c.way, c.user, c.token);
+    LoginLibrary::Check check = library_.CheckMailAs(login);
+    EXPECT_EQ(check.result, mail_library_api::kLoginRefused);
+    EXPECT_EQ(check.lines, std::vector<std::string>{"sign-in refused"});
+    EXPECT_TRUE(check.ids.empty());
+    std::string text;
+    EXPECT_EQ(library_.GetMailAs(login, "any", text), mail_library_api::kLoginRefused);
+    EXPECT_EQ(text, "sign-in refused");
+    EXPECT_EQ(library_.DeleteMailAs(login, "any", text), mail_library_api::kLoginRefused);
+    EXPECT_EQ(text, "sign-in refused");
+    // Dovecot says no only after the client's dummy response: each of the three sessions ended in a
+    // failed authentication, not in a client that gave up waiting.
+    std::vector<std::string> failed = WaitForLogLines(c.server, logStart, "(auth failed, 1 attempts", c.user, 3);
+    EXPECT_EQ(failed.size(), 3u) << LogOf(c.server).substr(logStart);
+    for (const std::string& line : failed) {
+      EXPECT_NE(line.find(std::string("method=") + c.method + ","), std::string::npos) << line;
+      EXPECT_NE(line.find(", TLS"), std::string::npos) << line;
+    }
+  }
+}
+
+// Takes the users with "," and "=" in their names (nothing is changed there).
+TEST_F(TokenLoginFunc, UserNamesWithCommaAndEqualsSign) {
+  const struct {
+    Server server;
+    std::string user;
+    std::string token;
+    const char* method;
+  } cases[] = {
+      {Server::kOauthBearer, Signin().Get("oauth_tricky_user"), Token("tricky"), "OAUTHBEARER"},
+      {Server::kXoauth2, Sasl().Get("xoauth2_tricky_user"), Token("xoauth2_tricky"), "XOAUTH2"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.user);
+    const std::size_t logStart = LogOf(c.server).size();
+    LoginLibrary::Check check = library_.CheckMailAs(DovecotLogin(c.server, Way::kPop3s, c.user, c.token));
+    ASSERT_EQ(check.result, 3) << (check.lines.empty() ? "" : check.lines[0]);
+    std::vector<std::string> logins = LogLines(LogOf(c.server), logStart, "-login: Info: Login: ", c.user);
+    ASSERT_FALSE(logins.empty());
+    EXPECT_NE(logins.back().find(std::string("method=") + c.method + ","), std::string::npos) << logins.back();
+  }
+}
+
+TEST_F(TokenLoginFunc, PasswordsStillLogInThroughTheRecord) {
+  Login login{"pop3s://" + Signin().Get("oauth_host"), Signin().Get("password_user"),
+              Signin().Get("password_user_password"), Signin().Port("oauth_pop3s_port"),
+              mail_library_api::kLoginPassword};
+  EXPECT_EQ(library_.Outcome(login), "count 3");
+  // A wrong password is a failed check, not a refused token.
+  login.secret = "wrong";
+  EXPECT_EQ(library_.Outcome(login), "login rejected");
+  // A token to a server that checks passwords only for that user: no password login instead.
+  login.method = mail_library_api::kLoginBearerToken;
+  login.secret = Signin().Get("password_user_password");
+  EXPECT_EQ(library_.CheckMailAs(login).result, mail_library_api::kLoginRefused);
+}
+
+TEST_F(TokenLoginFunc, RecordsTheLibraryCannotReadAreBadSettings) {
+  const Login login = Fault("token-oauthbearer");
+  MailLogin record = LoginLibrary::Record(login);
+  struct Case {
+    const char* name;
+    MailLogin record;
+  };
+  MailLogin tooShort = record;
+  tooShort.size = static_cast<int>(sizeof(MailLogin)) - 4;
+  MailLogin unknownMethod = record;
+  unknownMethod.method = 2;
+  MailLogin noSecret = record;
+  noSecret.secret = nullptr;
+  MailLogin spaceInToken = record;
+  spaceInToken.secret = "two words";
+  for (const Case& c : {Case{"too short", tooShort}, Case{"unknown method", unknownMethod}, Case{"no secret", noSecret},
+                        Case{"token with a space", spaceInToken}}) {
+    LoginLibrary::Check check = library_.CheckMailAs(&c.record);
+    EXPECT_EQ(check.result, -1) << c.name;
+    EXPECT_EQ(check.lines, std::vector<std::string>{"bad account settings"}) << c.name;
+  }
+  EXPECT_EQ(library_.CheckMailAs(nullptr).result, -1);
+  // A caller of a later version passes a longer record: what this library knows of it is read.
+  struct LaterLogin {
+    MailLogin known;
+    int laterField;
+  } later{record, 7};
+  later.known.size = sizeof(LaterLogin);
+  EXPECT_EQ(library_.CheckMailAs(&later.known).result, 3);
+}
+
+TEST_F(TokenLoginFunc, FaultServerSeesOnlyTheAdvertisedMechanismInsideTls) {
+  struct Case {
+    const char* scenario;
+    std::string token;
+    std::vector<std::string> afterStls;  // the commands through TLS; "<response>" stands for the token's
+    const char* mechanism;
+  };
+  const Case cases[] = {
+      {"token-oauthbearer", kFaultToken, {"CAPA", "AUTH OAUTHBEARER <response>"}, "OAUTHBEARER"},
+      {"token-xoauth2", kFaultToken, {"CAPA", "AUTH XOAUTH2 <response>"}, "XOAUTH2"},
+      // Too long for the command line: after the empty challenge.
+      {"token-xoauth2", kLongFaultToken, {"CAPA", "AUTH XOAUTH2", "<response>"}, "XOAUTH2"},
+      // Taken only after the empty challenge, though it came with the command.
+      {"token-ignores-initial", kFaultToken, {"CAPA", "AUTH OAUTHBEARER <response>", "<response>"}, "OAUTHBEARER"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.scenario) + " with a token of " + std::to_string(c.token.size()));
+    const std::size_t from = FaultLogSize(c.scenario);
+    EXPECT_EQ(library_.Outcome(Fault(c.scenario, c.token)), "count 3");
+    std::vector<maillib_test::FaultSession> sessions = FaultSessions(c.scenario, from);
+    ASSERT_EQ(sessions.size(), 1u);
+    // The login, then the check.
+    std::vector<std::string> afterStls;
+    for (const std::string& command : sessions[0].CommandsAfter("STLS")) afterStls.push_back(Shape(command));
+    ASSERT_GT(afterStls.size(), c.afterStls.size());
+    EXPECT_EQ(std::vector<std::string>(afterStls.begin(), afterStls.begin() + c.afterStls.size()), c.afterStls);
+    EXPECT_EQ(afterStls[c.afterStls.size()], "STAT");
+    EXPECT_TRUE(sessions[0].Saw(std::string("bearer ") + c.mechanism + " user=fault tls=yes"));
+    EXPECT_TRUE(sessions[0].Saw("logged in"));
+  }
+}
+
+TEST_F(TokenLoginFunc, FaultServerSaysNoOnlyAfterTheDummyResponse) {
+  for (const auto& [scenario, dummy] : {std::pair<std::string, std::string>{"token-oauthbearer", "AQ=="},
+                                        std::pair<std::string, std::string>{"token-xoauth2", ""}}) {
+    SCOPED_TRACE(scenario);
+    const std::size_t from = FaultLogSize(scenario);
+    EXPECT_EQ(library_.Outcome(Fault(scenario, "not-the-fault-token")), "refused: sign-in refused");
+    std::vector<maillib_test::FaultSession> sessions = FaultSessions(scenario, from);
+    ASSERT_EQ(sessions.size(), 1u);
+    const std::vector<std::string>& events = sessions[0].events;
+    std::vector<std::string> sequence;
+    for (const std::string& event : events) {
+      if (event == "failure challenge" || event.find("dummy response") != std::string::npos || event == "refused")
+        sequence.push_back(event);
+    }
+    EXPECT_EQ(sequence, (std::vector<std::string>{"failure challenge", "dummy response", "refused"}));
+    ASSERT_FALSE(sessions[0].commands.empty());
+    std::vector<std::string> afterStls = sessions[0].CommandsAfter("STLS");
+    ASSERT_EQ(afterStls.size(), 3u);
+    EXPECT_EQ(afterStls[2], dummy);
+  }
+}
+
+TEST_F(TokenLoginFunc, NoTokenGoesWithoutTlsNorToAServerWithoutBearerMechanisms) {
+  struct Case {
+    const char* scenario;
+    const char* reason;
+  };
+  for (const Case& c : {Case{"token-in-the-clear", "sign-in needs a secure connection"},
+                        Case{"token-no-bearer", "server offers no sign-in with a token"}}) {
+    SCOPED_TRACE(c.scenario);
+    const std::size_t from = FaultLogSize(c.scenario);
+    EXPECT_EQ(library_.Outcome(Fault(c.scenario)), c.reason);
+    const std::string log = servers_.FaultLog(c.scenario).substr(from);
+    std::vector<maillib_test::FaultSession> sessions = maillib_test::ParseFaultLog(log);
+    ASSERT_EQ(sessions.size(), 1u);
+    for (const char* verb : {"AUTH", "USER", "PASS", "APOP"}) EXPECT_EQ(sessions[0].Count(verb), 0) << verb;
+    EXPECT_EQ(log.find(kFaultToken), std::string::npos) << log;
+  }
+}
+
+}  // namespace
