@@ -117,7 +117,9 @@ bool ChosenMessage(HWND dialog, DockletInstance& instance, const PreviewerState&
   request.username = account->username;
   request.password = account->password;
   request.port = account->port;
-  request.byIdentity = library.ByIdentity();
+  // A signed-in account's lines came from the login exports, which always name them.
+  request.signedIn = account->SignedIn();
+  request.byIdentity = request.signedIn || library.ByIdentity();
   request.id = state.shownIds[line];
   request.number = line + 1;
   request.linesWhenAsked = StoredLines(*account);
@@ -125,6 +127,12 @@ bool ChosenMessage(HWND dialog, DockletInstance& instance, const PreviewerState&
   request.deleteMail = library.deleteMail;
   request.getMailById = library.getMailById;
   request.deleteMailById = library.deleteMailById;
+  if (request.signedIn) {
+    request.password.clear();
+    request.token = TokenLoginOf(*account);
+    request.getMailAs = library.getMailAs;
+    request.deleteMailAs = library.deleteMailAs;
+  }
   return true;
 }
 
@@ -211,6 +219,16 @@ void ApplyDeletion(HWND dialog, DockletInstance& instance, PreviewerState& state
   SetDlgItemTextA(dialog, IDC_PREVIEWER_TEXT, "");
 }
 
+// A signed-in account's tokens after a Get or Delete, kept as a check's are: a rotated refresh token
+// written to the settings file at once, a refused sign-in shown in the label at once.
+void KeepActionTokens(DockletInstance& instance, const MailActionRequest& request, const MailActionResult& result) {
+  MailAccount* account = AccountWithId(instance, request.accountId);
+  if (!account) return;
+  const bool neededBefore = account->signInNeeded;
+  if (KeepTokenReturn(*account, request.token.account.refreshToken, result.token)) StoreSettingsNow(instance);
+  if (account->signInNeeded != neededBefore) ShowChangedTotal(instance);
+}
+
 void OnMailActionDone(HWND dialog, PreviewerState& state, WPARAM serial, LPARAM actionAddress) {
   MailAction* action = state.action;
   if (!action || reinterpret_cast<LPARAM>(action) != actionAddress || action->Serial() != serial) return;
@@ -220,6 +238,7 @@ void OnMailActionDone(HWND dialog, PreviewerState& state, WPARAM serial, LPARAM 
   const MailActionRequest& request = action->Request();
   const MailActionResult& result = action->Result();
   bool alive = instance != nullptr;
+  if (instance && request.signedIn) KeepActionTokens(*instance, request, result);
   if (instance && result.outcome == MailActionResult::Outcome::kDone) {
     if (request.kind == MailActionRequest::Kind::kGet)
       SetDlgItemTextA(dialog, IDC_PREVIEWER_TEXT, result.text.c_str());
