@@ -61,7 +61,7 @@ Failure Session::Open(pop3::Connector& connector, const pop3::Account& account, 
       !pop3::MayLogIn(history, account.host, account.port, account.user, opened->secure_)) {
     return opened->Fail(Failure::kTlsNoLongerOffered);
   }
-  if (greeting.code == "CAPABILITY") opened->capabilities_ = ParseCapabilities(greeting.codeArgument);
+  if (greeting.code == "CAPABILITY") opened->TakeCapabilities(greeting.codeArgument);
   if (!opened->capabilities_.known) {
     if (Failure failure = opened->AskCapabilities(); failure != Failure::kNone) return failure;
   }
@@ -71,6 +71,9 @@ Failure Session::Open(pop3::Connector& connector, const pop3::Account& account, 
     }
     if (!pop3::MayLogIn(history, account.host, account.port, account.user, opened->secure_)) {
       return opened->Fail(Failure::kTlsNoLongerOffered);
+    }
+    if (account.method == pop3::LoginMethod::kBearerToken && !opened->secure_) {
+      return opened->Fail(Failure::kTokenNeedsTls);
     }
     if (Failure failure = opened->LogIn(account, first, tags); failure != Failure::kNone) return failure;
   }
@@ -100,20 +103,27 @@ Failure Session::ReadResponse(Response& response) {
   if (response.word == "BYE") {
     // A server that says goodbye to a login refuses it, for the reason its code gives if any.
     const Status refusal{response.word, response.code, response.codeArgument, response.text};
-    return Fail(loggingIn_ ? LoginFailure(refusal) : ByeFailure(response, false));
+    if (loggingIn_) return Fail(LoginFailure(refusal));
+    // A session whose token ran out ends with a goodbye that says so: a fresh token may go on.
+    if (bearerLogin_ && sasl::SaysTokenExpired(response.code, response.text)) return Fail(Failure::kTokenRefused);
+    return Fail(ByeFailure(response, false));
   }
   // Servers may tell what they can do at any time; the last word counts.
-  if (response.word == "CAPABILITY") capabilities_ = ParseCapabilities(response.data);
-  if (response.code == "CAPABILITY") capabilities_ = ParseCapabilities(response.codeArgument);
+  if (response.word == "CAPABILITY") TakeCapabilities(response.data);
+  if (response.code == "CAPABILITY") TakeCapabilities(response.codeArgument);
   return Failure::kNone;
 }
 
-Failure Session::AwaitContinuation(const std::string& tag, const UntaggedSink& sink, bool& answered) {
+Failure Session::AwaitContinuation(const std::string& tag, const UntaggedSink& sink, bool& answered,
+                                   std::string* text) {
   answered = false;
   for (;;) {
     Response response;
     if (Failure failure = ReadResponse(response); failure != Failure::kNone) return failure;
-    if (response.kind == Response::Kind::kContinuation) return Failure::kNone;
+    if (response.kind == Response::Kind::kContinuation) {
+      if (text) *text = response.text;
+      return Failure::kNone;
+    }
     if (response.kind == Response::Kind::kUntagged) {
       if (sink) sink(response);
       continue;
@@ -231,6 +241,60 @@ Failure Session::SendAll(const std::vector<CommandText>& commands, std::vector<s
   return Failure::kNone;
 }
 
+void Session::TakeCapabilities(std::string_view words) {
+  capabilities_ = ParseCapabilities(words);
+  bearer_ = sasl::BearerMechanisms{};
+  sasl::AddImapCapabilities(words, bearer_);
+}
+
+Failure Session::AuthenticateBearer(const pop3::Account& account, Status& status) {
+  const sasl::BearerMechanism mechanism = sasl::Choose(bearer_);
+  // No password fallback: the secret is a token, which only these mechanisms carry.
+  if (mechanism == sasl::BearerMechanism::kNone) return Fail(Failure::kNoTokenLogin);
+  sasl::WipedText response;
+  response.text = pop3::BearerResponse(mechanism, account);
+  const bool initial = capabilities_.saslIr;
+  sasl::WipedText line;
+  line.text = NewTag();
+  const std::string tag = line.text;
+  line.text += std::string(" AUTHENTICATE ") + sasl::MechanismName(mechanism);
+  if (initial) line.text += " " + response.text;
+  line.text += "\r\n";
+  if (Failure failure = Write(line.text); failure != Failure::kNone) return failure;
+  int responses = initial ? 1 : 0;
+  bool challenged = false;
+  sasl::FailureChallenge challenge;
+  for (;;) {
+    if (TakeAnswer(tag, status)) break;
+    bool answered = false;
+    std::string text;
+    if (Failure failure = AwaitContinuation(tag, {}, answered, &text); failure != Failure::kNone) {
+      return pop3::TokenLoginFailure(failure, challenge);  // a goodbye in answer to the token
+    }
+    if (answered) continue;
+    while (!text.empty() && text.front() == ' ') text.erase(text.begin());
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    // The empty challenge asks for the response: no SASL-IR, or the server ignored it there.
+    if (text.empty() && !challenged && (responses == 0 || (initial && responses == 1))) {
+      ++responses;
+      line.text = response.text + "\r\n";
+      if (Failure failure = Write(line.text); failure != Failure::kNone) return failure;
+      continue;
+    }
+    if (text.empty() || challenged || responses == 0) {
+      Write("*\r\n");  // cancels the exchange; the server then answers BAD
+      return Fail(Failure::kProtocolError);
+    }
+    // A failure challenge: the server says why, and says no once it has the dummy response.
+    challenged = true;
+    challenge = sasl::ReadFailureChallenge(text);
+    if (Failure failure = Write(sasl::DummyResponse(mechanism) + "\r\n"); failure != Failure::kNone) return failure;
+  }
+  if (status.Ok() && !challenged) return Failure::kNone;
+  if (status.Ok()) return Fail(Failure::kProtocolError);  // let in after saying why not
+  return Fail(pop3::TokenLoginFailure(LoginFailure(status), challenge));
+}
+
 Failure Session::AuthenticatePlain(const pop3::Account& account, const std::vector<CommandText>& first,
                                    std::vector<std::string>& firstTags, Status& status) {
   const std::string response = pop3::SaslPlainResponse(account);
@@ -271,7 +335,11 @@ Failure Session::LogIn(const pop3::Account& account, const std::vector<CommandTe
   std::vector<std::string> behindTags;
   Status status;
   loggingIn_ = true;
-  if (capabilities_.authPlain) {
+  if (account.method == pop3::LoginMethod::kBearerToken) {
+    // Nothing goes behind the response: a failure challenge may come, whose answer is the next line.
+    if (Failure failure = AuthenticateBearer(account, status); failure != Failure::kNone) return failure;
+    bearerLogin_ = true;
+  } else if (capabilities_.authPlain) {
     if (Failure failure = AuthenticatePlain(account, behind, behindTags, status); failure != Failure::kNone) {
       return failure;
     }

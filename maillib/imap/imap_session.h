@@ -18,6 +18,7 @@
 #include "protocol_choice.h"
 #include "response.h"
 #include "response_reader.h"
+#include "sasl_bearer.h"
 #include "session.h"
 #include "stream.h"
 #include "tls_history.h"
@@ -42,7 +43,9 @@ class Session {
   // into without TLS, nor taken at its word when it greets in the clear as logged in already (both
   // kTlsNoLongerOffered), and a session secured now is added to it. `first` are sent
   // right behind the login, saving a round trip; `firstTags` receives their tags for Await. They fail
-  // harmlessly (and the session with them) when the login does.
+  // harmlessly (and the session with them) when the login does. A token goes only inside TLS and only by
+  // AUTHENTICATE OAUTHBEARER or XOAUTH2, with nothing sent behind it (kTokenNeedsTls, kNoTokenLogin as
+  // for POP3); a refusal of it, or a later goodbye saying it expired, is kTokenRefused or kScopeRefused.
   static pop3::Failure Open(pop3::Connector& connector, const pop3::Account& account, const pop3::Deadline& deadline,
                             pop3::TlsHistory* history, std::unique_ptr<Session>& session,
                             const std::vector<CommandText>& first = {}, std::vector<std::string>* firstTags = nullptr);
@@ -63,10 +66,12 @@ class Session {
   Session(std::unique_ptr<pop3::Stream> stream, const pop3::Deadline& deadline);
   pop3::Failure ReadResponse(Response& response);
   pop3::Failure Write(std::string_view bytes);
-  // Reads until the server's "+"; `answered` when the tagged answer to `tag` came instead.
   // The answer to `tag` when it came while another was awaited.
   bool TakeAnswer(const std::string& tag, Status& status);
-  pop3::Failure AwaitContinuation(const std::string& tag, const UntaggedSink& sink, bool& answered);
+  // Reads until the server's "+" (its text into `text` when given); `answered` when the tagged answer
+  // to `tag` came instead.
+  pop3::Failure AwaitContinuation(const std::string& tag, const UntaggedSink& sink, bool& answered,
+                                  std::string* text = nullptr);
   // Tags are P1, P2 ... in the order commands are sent.
   std::string NewTag();
   // CAPABILITY and its answer; the answer alone when the question went out already.
@@ -76,6 +81,9 @@ class Session {
   pop3::Failure SendAll(const std::vector<CommandText>& commands, std::vector<std::string>& tags);
   pop3::Failure LogIn(const pop3::Account& account, const std::vector<CommandText>& first,
                       std::vector<std::string>& firstTags);
+  // AUTHENTICATE OAUTHBEARER or XOAUTH2 with the account's token; a refusal is the token's.
+  pop3::Failure AuthenticateBearer(const pop3::Account& account, Status& status);
+  void TakeCapabilities(std::string_view words);
   pop3::Failure AuthenticatePlain(const pop3::Account& account, const std::vector<CommandText>& first,
                                   std::vector<std::string>& firstTags, Status& status);
   pop3::Failure Fail(pop3::Failure failure);
@@ -85,10 +93,12 @@ class Session {
   ResponseReader reader_;
   std::string bytes_;
   Capabilities capabilities_;
+  sasl::BearerMechanisms bearer_;           // the AUTH= words of the capabilities
   std::map<std::string, Status> answered_;  // tagged answers that came before they were awaited
   unsigned nextTag_ = 1;
   bool secure_ = false;
-  bool loggingIn_ = false;  // between the login's first byte and its answer
+  bool loggingIn_ = false;    // between the login's first byte and its answer
+  bool bearerLogin_ = false;  // logged in with a token: a goodbye saying it expired refuses it
   bool usable_ = true;
 };
 

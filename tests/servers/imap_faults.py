@@ -574,3 +574,90 @@ def _handle(session, tag, verb, argument):
 
 
 ImapSession.handle = _handle
+
+
+# -- bearer tokens -----------------------------------------------------------------------------------
+# Kept in a block of their own: the scenarios of token logins (bearer_sasl.py), AUTHENTICATE with a
+# bearer mechanism handled before the plain commands. A well-formed response with one of
+# bearer_sasl.FAULT_TOKENS for the fault user is let in; any other token gets the failure challenge, and
+# the tagged NO only once the client sent the dummy response. Logged: "S3 C AUTHENTICATE ***",
+# "S3 C <line>" for each line after a "+", "S3 bearer <mechanism> user=<user> tls=yes|no",
+# "S3 failure challenge", "S3 dummy response" (or "S3 wrong dummy response"), "S3 refused",
+# "S3 malformed response", "S3 bye for an expired token".
+import bearer_sasl  # noqa: E402
+
+_TOKEN_IMAP_CAPS = ["IMAP4rev1", "STARTTLS", "UIDPLUS", "MOVE"]
+TOKEN_IMAP_SCENARIOS = {
+    # XOAUTH2 alone and no SASL-IR: the response after the continuation.
+    "imap-token-xoauth2": {"caps": _TOKEN_IMAP_CAPS + ["AUTH=XOAUTH2"], "starttls": "good"},
+    "imap-token-oauthbearer": {"caps": _TOKEN_IMAP_CAPS + ["SASL-IR", "AUTH=OAUTHBEARER"], "starttls": "good"},
+    # Both offered in the clear, and no STARTTLS: a client must send nothing of a token here.
+    "imap-token-in-the-clear": {"caps": ["IMAP4rev1", "SASL-IR", "AUTH=OAUTHBEARER", "AUTH=XOAUTH2", "UIDPLUS"]},
+    # A refused token answered with a goodbye, as servers do after too many tries.
+    "imap-token-bye": {"caps": _TOKEN_IMAP_CAPS + ["SASL-IR", "AUTH=OAUTHBEARER"], "starttls": "good",
+                       "token_refusal": "bye"},
+    # Let in, then the session ends at EXAMINE because the token ran out.
+    "imap-token-expires": {"caps": _TOKEN_IMAP_CAPS + ["SASL-IR", "AUTH=XOAUTH2"], "starttls": "good",
+                           "expires_at": "EXAMINE"},
+}
+IMAP_SCENARIOS.update(TOKEN_IMAP_SCENARIOS)
+
+_handle_without_tokens = ImapSession.handle
+
+
+def _client_line(session):
+    line = session.read_line()
+    session.log("C " + line)
+    return line
+
+
+def _token_authenticate(session, tag, argument):
+    words = argument.split(" ")
+    mechanism = words[0].upper()
+    if "AUTH=" + mechanism not in session.b["caps"]:
+        session.reply(tag + " NO unsupported mechanism")
+        return True
+    if len(words) > 1 and "SASL-IR" in session.b["caps"]:
+        response = words[1]
+    else:
+        session.reply("+ ")
+        response = _client_line(session)
+    parsed = bearer_sasl.read_response(mechanism, response)
+    if parsed is None:
+        session.log("malformed response")
+        session.reply(tag + " BAD malformed response")
+        return True
+    user, token = parsed
+    session.log("bearer %s user=%s tls=%s" % (mechanism, user,
+                                              "yes" if isinstance(session.sock, ssl.SSLSocket) else "no"))
+    if user == session.options.user and token in bearer_sasl.FAULT_TOKENS:
+        session.logged_in = True
+        session.load()
+        session.log("logged in")
+        session.reply(tag + " OK [CAPABILITY %s] Logged in" % session.capabilities())
+        return True
+    if session.b.get("token_refusal") == "bye":
+        session.log("refused")
+        session.reply("* BYE [AUTHENTICATIONFAILED] Token expired")
+        session.goodbye()
+    session.log("failure challenge")
+    session.reply("+ " + bearer_sasl.failure_challenge(mechanism))
+    dummy = _client_line(session)
+    session.log("dummy response" if dummy == bearer_sasl.dummy_response(mechanism) else "wrong dummy response")
+    session.log("refused")
+    session.reply(tag + " NO [AUTHENTICATIONFAILED] Authentication failed.")
+    return True
+
+
+def _handle_tokens(session, tag, verb, argument):
+    if session.name in TOKEN_IMAP_SCENARIOS:
+        if verb == "AUTHENTICATE" and not session.logged_in and argument.split(" ")[0].upper() in bearer_sasl.MECHANISMS:
+            return _token_authenticate(session, tag, argument)
+        if verb == session.b.get("expires_at") and session.logged_in:
+            session.log("bye for an expired token")
+            session.reply("* BYE Session invalidated - AccessTokenExpired")
+            session.goodbye()
+    return _handle_without_tokens(session, tag, verb, argument)
+
+
+ImapSession.handle = _handle_tokens

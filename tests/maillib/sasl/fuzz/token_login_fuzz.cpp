@@ -2,14 +2,15 @@
 // arbitrary failure challenges to their reader. Whatever the server says, the engine must not crash,
 // hang or read out of bounds, and must never send a token before the connection is secured.
 //
-// Input: byte 0 picks the read sizes, the protocol and the port; the rest is the server's side of one
-// connection ("<TLS>" where the handshake goes).
+// Input: byte 0 picks the read sizes, the protocol, the port and the token's length; the rest is the
+// server's side of one connection ("<TLS>" where the handshake goes).
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "base64.h"
+#include "imap_session.h"
 #include "memory_stream.h"
 #include "sasl_bearer.h"
 #include "session.h"
@@ -66,16 +67,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::vector<std::size_t>& chunks = chunkPatterns[data[0] % 4];
   std::string_view server(reinterpret_cast<const char*>(data) + 1, size - 1);
 
+  const bool imapSession = (data[0] & 16) != 0;
+  const bool implicitTls = (data[0] & 4) != 0;
   const std::string token = (data[0] & 8) ? std::string(300, 'L') : std::string("fuzz-token");
-  pop3::Account account{"fuzz.example", "us,er=name", token, (data[0] & 4) ? 995 : 110};
+  pop3::Account account{"fuzz.example", "us,er=name", token, 0};
+  account.port = imapSession ? (implicitTls ? 993 : 143) : (implicitTls ? 995 : 110);
   account.method = pop3::LoginMethod::kBearerToken;
   FuzzConnector connector{std::string(server), chunks};
-  std::unique_ptr<pop3::Session> session;
-  pop3::Session::Open(connector, account, pop3::Deadline(std::chrono::seconds(30)), session);
-  if (connector.Clear().find(token) != std::string::npos ||
-      connector.Clear().find(pop3::BearerResponse(sasl::BearerMechanism::kOauthBearer, account)) != std::string::npos ||
-      connector.Clear().find(pop3::BearerResponse(sasl::BearerMechanism::kXoauth2, account)) != std::string::npos ||
-      connector.Clear().find("AUTH ") != std::string::npos) {
+  const pop3::Deadline deadline(std::chrono::seconds(30));
+  if (imapSession) {
+    std::unique_ptr<imap::Session> session;
+    imap::Session::Open(connector, account, deadline, nullptr, session, {imap::CommandText("EXAMINE INBOX")});
+  } else {
+    std::unique_ptr<pop3::Session> session;
+    pop3::Session::Open(connector, account, deadline, session);
+  }
+  const std::string clear = connector.Clear();
+  if (clear.find(token) != std::string::npos ||
+      clear.find(pop3::BearerResponse(sasl::BearerMechanism::kOauthBearer, account)) != std::string::npos ||
+      clear.find(pop3::BearerResponse(sasl::BearerMechanism::kXoauth2, account)) != std::string::npos ||
+      clear.find("AUTH") != std::string::npos || clear.find("LOGIN") != std::string::npos) {
     __builtin_trap();  // a token, or an attempt to send one, in the clear
   }
 

@@ -121,10 +121,20 @@ class TokenLoginFunc : public ::testing::Test {
     return Login{"pop3://" + servers_.FaultHost(scenario), servers_.Get("fault_user"), token,
                  servers_.FaultPort(scenario)};
   }
+  // The sessions that began after `from` (the end of an earlier one may be logged after it).
   std::vector<maillib_test::FaultSession> FaultSessions(const std::string& scenario, std::size_t from) const {
-    return maillib_test::ParseFaultLog(servers_.FaultLog(scenario).substr(from));
+    std::vector<maillib_test::FaultSession> begun;
+    for (maillib_test::FaultSession& session : maillib_test::ParseFaultLog(servers_.FaultLog(scenario).substr(from))) {
+      if (session.Saw("connected")) begun.push_back(std::move(session));
+    }
+    return begun;
   }
   std::size_t FaultLogSize(const std::string& scenario) const { return servers_.FaultLog(scenario).size(); }
+  Login ImapFault(const std::string& scenario, const std::string& token = kFaultToken) const {
+    return Login{"imap://" + servers_.FaultHost(scenario), servers_.Get("fault_user"), token,
+                 servers_.FaultPort(scenario)};
+  }
+  void ExpectFetchAndDeleteByIdentity(const Login& login) const;
 
   test_servers::Servers servers_;
   LoginLibrary library_;
@@ -145,6 +155,10 @@ TEST_F(TokenLoginFunc, DovecotLetsTheTokenInWithTheMechanismItOffersInsideTls) {
       {Server::kOauthBearer, Way::kPop3s, "oauth6@example.org", "oauth6", "OAUTHBEARER"},
       {Server::kXoauth2, Way::kPop3Stls, "xoauth1@example.org", "xoauth1", "XOAUTH2"},
       {Server::kXoauth2, Way::kPop3s, "xoauth2@example.org", "xoauth2", "XOAUTH2"},
+      {Server::kOauthBearer, Way::kImapStartTls, "oauth7@example.org", "oauth7", "OAUTHBEARER"},
+      {Server::kOauthBearer, Way::kImaps, "oauth8@example.org", "oauth8", "OAUTHBEARER"},
+      {Server::kXoauth2, Way::kImapStartTls, "xoauth3@example.org", "xoauth3", "XOAUTH2"},
+      {Server::kXoauth2, Way::kImaps, "xoauth4@example.org", "xoauth4", "XOAUTH2"},
   };
   for (const DovecotCase& c : cases) {
     SCOPED_TRACE(std::string(WayName(c.way)) + " as " + c.user);
@@ -161,15 +175,23 @@ TEST_F(TokenLoginFunc, DovecotLetsTheTokenInWithTheMechanismItOffersInsideTls) {
   }
 }
 
-// Takes oauth10 (its first message is deleted).
+// Takes oauth10 over POP3 and oauth12 over IMAP (the first message of each is deleted).
 TEST_F(TokenLoginFunc, MessagesAreFetchedAndDeletedByIdentityWithAToken) {
-  const Login login = DovecotLogin(Server::kOauthBearer, Way::kPop3Stls, "oauth10@example.org", Token("oauth10"));
+  for (const Login& login :
+       {DovecotLogin(Server::kOauthBearer, Way::kPop3Stls, "oauth10@example.org", Token("oauth10")),
+        DovecotLogin(Server::kOauthBearer, Way::kImaps, "oauth12@example.org", Token("oauth12"))}) {
+    SCOPED_TRACE(login.host);
+    ExpectFetchAndDeleteByIdentity(login);
+  }
+}
+
+void TokenLoginFunc::ExpectFetchAndDeleteByIdentity(const Login& login) const {
   LoginLibrary::Check check = library_.CheckMailAs(login);
   ASSERT_EQ(check.result, 3) << (check.lines.empty() ? "" : check.lines[0]);
   std::string text;
   ASSERT_EQ(library_.GetMailAs(login, check.ids[1], text), 1) << text;
   EXPECT_NE(text.find("Quarterly report"), std::string::npos) << text;
-  EXPECT_EQ(library_.GetMailAs(login, "no-such-identity", text), 0);
+  EXPECT_EQ(library_.GetMailAs(login, check.ids[0] + "9", text), 0);
   std::string reason;
   ASSERT_EQ(library_.DeleteMailAs(login, check.ids[0], reason), 1) << reason;
   EXPECT_EQ(library_.DeleteMailAs(login, check.ids[0], reason), 0);
@@ -180,8 +202,8 @@ TEST_F(TokenLoginFunc, MessagesAreFetchedAndDeletedByIdentityWithAToken) {
             std::vector<std::string>(test_servers::kPlainLines.begin() + 1, test_servers::kPlainLines.end()));
 }
 
-// Takes oauth9 (its token expired when issued), oauth11 (given oauth12's token) and xoauth3 (given a
-// token nobody issued); nothing is changed there.
+// Takes oauth9 (its token expired when issued), oauth11 (given oauth12's token), xoauth3 and xoauth4
+// (given a token nobody issued); nothing is changed there.
 TEST_F(TokenLoginFunc, ARefusedTokenIsToldApartAfterTheDummyResponse) {
   struct Case {
     Server server;
@@ -194,6 +216,9 @@ TEST_F(TokenLoginFunc, ARefusedTokenIsToldApartAfterTheDummyResponse) {
       {Server::kOauthBearer, Way::kPop3Stls, "oauth9@example.org", Token("expired"), "OAUTHBEARER"},
       {Server::kOauthBearer, Way::kPop3s, "oauth11@example.org", Token("oauth12"), "OAUTHBEARER"},
       {Server::kXoauth2, Way::kPop3Stls, "xoauth3@example.org", "at-issued-by-nobody", "XOAUTH2"},
+      {Server::kOauthBearer, Way::kImaps, "oauth9@example.org", Token("expired"), "OAUTHBEARER"},
+      {Server::kOauthBearer, Way::kImapStartTls, "oauth11@example.org", Token("oauth12"), "OAUTHBEARER"},
+      {Server::kXoauth2, Way::kImaps, "xoauth4@example.org", "at-issued-by-nobody", "XOAUTH2"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(WayName(c.way)) + " as " + c.user);
@@ -204,9 +229,10 @@ TEST_F(TokenLoginFunc, ARefusedTokenIsToldApartAfterTheDummyResponse) {
     EXPECT_EQ(check.lines, std::vector<std::string>{"sign-in refused"});
     EXPECT_TRUE(check.ids.empty());
     std::string text;
-    EXPECT_EQ(library_.GetMailAs(login, "any", text), mail_library_api::kLoginRefused);
+    // An identity of the kind a check hands out (for IMAP "<UIDVALIDITY>.<UID>"): the calls connect.
+    EXPECT_EQ(library_.GetMailAs(login, "1.1", text), mail_library_api::kLoginRefused);
     EXPECT_EQ(text, "sign-in refused");
-    EXPECT_EQ(library_.DeleteMailAs(login, "any", text), mail_library_api::kLoginRefused);
+    EXPECT_EQ(library_.DeleteMailAs(login, "1.1", text), mail_library_api::kLoginRefused);
     EXPECT_EQ(text, "sign-in refused");
     // Dovecot says no only after the client's dummy response: each of the three sessions ended in a
     // failed authentication, not in a client that gave up waiting.
@@ -233,11 +259,14 @@ TEST_F(TokenLoginFunc, UserNamesWithCommaAndEqualsSign) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.user);
     const std::size_t logStart = LogOf(c.server).size();
-    LoginLibrary::Check check = library_.CheckMailAs(DovecotLogin(c.server, Way::kPop3s, c.user, c.token));
-    ASSERT_EQ(check.result, 3) << (check.lines.empty() ? "" : check.lines[0]);
+    for (Way way : {Way::kPop3s, Way::kImaps}) {
+      LoginLibrary::Check check = library_.CheckMailAs(DovecotLogin(c.server, way, c.user, c.token));
+      ASSERT_EQ(check.result, 3) << WayName(way) << ": " << (check.lines.empty() ? "" : check.lines[0]);
+    }
     std::vector<std::string> logins = LogLines(LogOf(c.server), logStart, "-login: Info: Login: ", c.user);
-    ASSERT_FALSE(logins.empty());
-    EXPECT_NE(logins.back().find(std::string("method=") + c.method + ","), std::string::npos) << logins.back();
+    ASSERT_EQ(logins.size(), 2u);
+    for (const std::string& line : logins)
+      EXPECT_NE(line.find(std::string("method=") + c.method + ","), std::string::npos) << line;
   }
 }
 
@@ -351,11 +380,85 @@ TEST_F(TokenLoginFunc, NoTokenGoesWithoutTlsNorToAServerWithoutBearerMechanisms)
     const std::size_t from = FaultLogSize(c.scenario);
     EXPECT_EQ(library_.Outcome(Fault(c.scenario)), c.reason);
     const std::string log = servers_.FaultLog(c.scenario).substr(from);
-    std::vector<maillib_test::FaultSession> sessions = maillib_test::ParseFaultLog(log);
+    std::vector<maillib_test::FaultSession> sessions = FaultSessions(c.scenario, from);
     ASSERT_EQ(sessions.size(), 1u);
     for (const char* verb : {"AUTH", "USER", "PASS", "APOP"}) EXPECT_EQ(sessions[0].Count(verb), 0) << verb;
     EXPECT_EQ(log.find(kFaultToken), std::string::npos) << log;
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TokenLoginFunc, ImapFaultServerSeesTheTokenOnlyInsideTlsAndSaysNoAfterTheDummy) {
+  struct Case {
+    const char* scenario;
+    std::string token;
+    const char* outcome;
+    std::vector<std::string> afterStartTls;  // the commands through TLS up to the login's end
+    std::vector<std::string> sequence;       // the login's events
+  };
+  const Case cases[] = {
+      {"imap-token-oauthbearer",
+       kFaultToken,
+       "count 3",
+       {"CAPABILITY", "AUTHENTICATE ***"},
+       {"bearer OAUTHBEARER user=fault tls=yes", "logged in"}},
+      // No SASL-IR: the response after the continuation.
+      {"imap-token-xoauth2",
+       kFaultToken,
+       "count 3",
+       {"CAPABILITY", "AUTHENTICATE ***", "<response>"},
+       {"bearer XOAUTH2 user=fault tls=yes", "logged in"}},
+      {"imap-token-oauthbearer",
+       "not-the-fault-token",
+       "refused: sign-in refused",
+       {"CAPABILITY", "AUTHENTICATE ***", "AQ=="},
+       {"bearer OAUTHBEARER user=fault tls=yes", "failure challenge", "dummy response", "refused"}},
+      {"imap-token-xoauth2",
+       "not-the-fault-token",
+       "refused: sign-in refused",
+       {"CAPABILITY", "AUTHENTICATE ***", "<response>", ""},
+       {"bearer XOAUTH2 user=fault tls=yes", "failure challenge", "dummy response", "refused"}},
+      // A goodbye in answer to the token, and one when it runs out after the login.
+      {"imap-token-bye",
+       "not-the-fault-token",
+       "refused: sign-in refused",
+       {"CAPABILITY", "AUTHENTICATE ***"},
+       {"bearer OAUTHBEARER user=fault tls=yes", "refused"}},
+      {"imap-token-expires",
+       kFaultToken,
+       "refused: sign-in refused",
+       {"CAPABILITY", "AUTHENTICATE ***"},
+       {"bearer XOAUTH2 user=fault tls=yes", "logged in", "bye for an expired token"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.scenario) + " with " + c.token);
+    const std::size_t from = FaultLogSize(c.scenario);
+    EXPECT_EQ(library_.Outcome(ImapFault(c.scenario, c.token)), c.outcome);
+    std::vector<maillib_test::FaultSession> sessions = FaultSessions(c.scenario, from);
+    ASSERT_EQ(sessions.size(), 1u);
+    std::vector<std::string> afterStartTls;
+    for (const std::string& command : sessions[0].CommandsAfter("STARTTLS")) afterStartTls.push_back(Shape(command));
+    ASSERT_GE(afterStartTls.size(), c.afterStartTls.size());
+    EXPECT_EQ(std::vector<std::string>(afterStartTls.begin(), afterStartTls.begin() + c.afterStartTls.size()),
+              c.afterStartTls);
+    std::vector<std::string> sequence;
+    for (const std::string& event : sessions[0].events) {
+      if (event != "connected" && event != "closed" && event != "tls" && event.rfind("sent ", 0) != 0)
+        sequence.push_back(event);
+    }
+    EXPECT_EQ(sequence, c.sequence);
+  }
+  // Offered in the clear without STARTTLS: nothing of the token, no login at all.
+  const std::size_t from = FaultLogSize("imap-token-in-the-clear");
+  EXPECT_EQ(library_.Outcome(ImapFault("imap-token-in-the-clear")), "sign-in needs a secure connection");
+  const std::string log = servers_.FaultLog("imap-token-in-the-clear").substr(from);
+  std::vector<maillib_test::FaultSession> sessions = FaultSessions("imap-token-in-the-clear", from);
+  ASSERT_EQ(sessions.size(), 1u);
+  for (const char* verb : {"AUTHENTICATE", "LOGIN"}) EXPECT_EQ(sessions[0].Count(verb), 0) << verb;
+  EXPECT_EQ(log.find(kFaultToken), std::string::npos) << log;
 }
 
 }  // namespace
