@@ -8,9 +8,11 @@
 #include <fstream>
 #include <sstream>
 
+#include "dialog_driver.h"
 #include "dock_fixture.h"
 #include "dpapi_protector.h"
 #include "password_codec.h"
+#include "resource_ids.h"
 #include "settings_section.h"
 #include "sign_in_flow.h"
 #include "signin_test_support.h"
@@ -191,20 +193,28 @@ TEST_F(SignedInCheck, AnAccessTokenAboutToEndIsRefreshedBeforeTheCheck) {
 }
 
 TEST_F(SignedInCheck, ATokenTheServerRefusesMidSessionIsRefreshedAndTheCheckRetriedOnce) {
-  ConfigureClient("check-refused", R"({"user": "oauth13@example.org"})");
-  const std::string token = SignIn("check-refused", "oauth13@example.org", Protocol::kPop3Stls);
-  dockhost::DockletSlot* slot =
-      DockletWith(SignedInKeys(1, "Work", "check-refused", "oauth13@example.org", Protocol::kPop3Stls, token), 1);
-  EXPECT_EQ(Labels(slot).back(), "3 new e-mails");
-  // The server ends the sessions of every token issued so far, whatever their lifetime said.
-  ConfigureClient("check-refused",
-                  R"({"user": "oauth13@example.org", "expire_before": )" + std::to_string(std::time(nullptr) + 1) +
-                      "}");
-  Sleep(1200);
-  EXPECT_EQ(CheckNow(slot), "3 new e-mails");
-  EXPECT_EQ(Refreshes("check-refused").size(), 2u);
-  EXPECT_EQ(Introspections("check-refused", "expired"), 1);
-  EXPECT_EQ(Introspections("check-refused", "active"), 2);
+  // POP3 answers the refused token with -ERR, IMAP with NO (or a goodbye saying it expired).
+  const struct {
+    const char* client;
+    const char* user;
+    Protocol protocol;
+  } cases[] = {{"check-refused-pop3", "oauth13@example.org", Protocol::kPop3Stls},
+               {"check-refused-imap", "oauth7@example.org", Protocol::kImaps}};
+  for (const auto& c : cases) {
+    const std::string user = std::string(R"({"user": ")") + c.user + "\"";
+    ConfigureClient(c.client, user + "}");
+    const std::string token = SignIn(c.client, c.user, c.protocol);
+    dockhost::DockletSlot* slot = DockletWith(SignedInKeys(1, "Work", c.client, c.user, c.protocol, token), 1);
+    EXPECT_EQ(Labels(slot).back(), "3 new e-mails") << c.client;
+    // The server ends the sessions of every token issued so far, whatever their lifetime said.
+    ConfigureClient(c.client, user + R"(, "expire_before": )" + std::to_string(std::time(nullptr) + 1) + "}");
+    Sleep(1200);
+    EXPECT_EQ(CheckNow(slot), "3 new e-mails") << c.client;
+    EXPECT_EQ(Refreshes(c.client).size(), 2u) << c.client;
+    EXPECT_EQ(Introspections(c.client, "expired"), 1) << c.client;
+    EXPECT_EQ(Introspections(c.client, "active"), 2) << c.client;
+    dock_->RemoveDocklet(slot);
+  }
 }
 
 TEST_F(SignedInCheck, ARotatedRefreshTokenIsStoredAtOnceProtectedAndTheOldOneNeverUsedAgain) {
@@ -297,4 +307,37 @@ TEST_F(SignedInCheck, TheTokenServerDownIsAFailedCheckThatKeepsTheTokens) {
   ASSERT_EQ(refreshes.size(), 3u);
   for (const auto& refresh : refreshes) EXPECT_EQ(refresh.asked, token);
   EXPECT_EQ(StoredRefreshToken(1), token);
+}
+
+TEST_F(SignedInCheck, ThePreviewersGetOfASignedInAccountLogsInWithItsToken) {
+  // Every use refreshes (the token is due at once) and rotates: the Get's rotation is stored too.
+  ConfigureClient("check-get", R"({"user": "oauth7@example.org", "access_lifetime": 30})");
+  const std::string token = SignIn("check-get", "oauth7@example.org", Protocol::kImaps);
+  dockhost::DockletSlot* slot =
+      DockletWith(SignedInKeys(1, "Work", "check-get", "oauth7@example.org", Protocol::kImaps, token), 1);
+  ASSERT_EQ(Labels(slot).back(), "3 new e-mails");
+  std::string text;
+  DriverThread driver([&] {
+    dialog_driver::Dialog previewer = dialog_driver::WaitForDialog("E-mail previewer");
+    if (!previewer.Valid()) return;
+    previewer.SelectComboItem(IDC_PREVIEWER_ACCOUNTS, 0);
+    const std::vector<std::string> lines = previewer.ListItems(IDC_PREVIEWER_MESSAGES);
+    for (std::size_t i = 0; i < lines.size(); ++i)
+      if (lines[i].find("Quarterly report") != std::string::npos)
+        previewer.SelectListItem(IDC_PREVIEWER_MESSAGES, static_cast<int>(i));
+    if (previewer.Click(IDC_PREVIEWER_GET))
+      dialog_driver::WaitFor(
+          [&] { return previewer.Text(IDC_PREVIEWER_STATUS).empty() && previewer.Enabled(IDC_PREVIEWER_GET); },
+          20000);
+    text = previewer.Text(IDC_PREVIEWER_TEXT);
+    previewer.Close();
+  });
+  EXPECT_TRUE(slot->LeftClick());
+  driver.Join();
+  EXPECT_NE(text.find("Quarterly report"), std::string::npos) << text;
+  const auto refreshes = Refreshes("check-get");
+  ASSERT_EQ(refreshes.size(), 2u);
+  EXPECT_EQ(refreshes[1].asked, refreshes[0].issued);
+  EXPECT_EQ(StoredRefreshToken(1), refreshes[1].issued);
+  EXPECT_EQ(InstanceOf(slot).accounts.at(0).refreshToken, refreshes[1].issued);
 }
