@@ -47,8 +47,9 @@ bool KeepTokens(std::vector<MailAccount>& accounts, const AccountQuery& query, c
 MailAccount* AccountAnswered(std::vector<MailAccount>& accounts, const AccountQuery& query) {
   for (MailAccount& account : accounts) {
     if (account.accountId != query.accountId) continue;
+    // A signed-in account's password (kept from before the sign-in) is no part of its login.
     bool unchanged = query.host == account.host && query.username == account.username &&
-                     query.signedIn == account.SignedIn() && query.password == account.password &&
+                     query.signedIn == account.SignedIn() && (query.signedIn || query.password == account.password) &&
                      query.port == account.port;
     return unchanged ? &account : nullptr;
   }

@@ -56,10 +56,11 @@ class SignedInCheck : public DockFixture {
   }
 
   // The settings keys of a signed-in account n, its refresh token protected as the docklet stores it.
+  // It keeps the password it had before it signed in, which is never used.
   static SettingsValues SignedInKeys(int n, const std::string& name, const std::string& clientId,
                                      const std::string& user, Protocol protocol, const std::string& refreshToken) {
     DpapiProtector protector;
-    SettingsValues keys = AccountKeys(n, name, Host(protocol), Port(protocol), user);
+    SettingsValues keys = AccountKeys(n, name, Host(protocol), Port(protocol), user, "password-before-sign-in");
     const std::string i = std::to_string(n);
     keys.push_back({"MailSignInIssuer" + i, Env().Get("provider_issuer")});
     keys.push_back({"MailSignInClientId" + i, clientId});
