@@ -21,8 +21,7 @@ CheckSession::CheckSession(std::vector<AccountQuery> queries, mail_library_api::
 
 CheckSession* CheckSession::Start(std::vector<AccountQuery> queries, mail_library_api::CheckMailFn checkMail,
                                   mail_library_api::CheckMailIdsFn checkMailIds,
-                                  mail_library_api::CheckMailAsFn checkMailAs, HWND notifyWindow,
-                                  UINT notifyMessage) {
+                                  mail_library_api::CheckMailAsFn checkMailAs, HWND notifyWindow, UINT notifyMessage) {
   std::unique_ptr<CheckSession> session(
       new CheckSession(std::move(queries), checkMail, checkMailIds, checkMailAs, notifyWindow, notifyMessage));
   session->pinnedDocklet_ = PinModuleAt(reinterpret_cast<const void*>(&CheckSession::Run));
@@ -47,8 +46,8 @@ DWORD WINAPI CheckSession::Run(void* parameter) {
 void CheckSession::CheckAll() {
   signin::ProviderTokenSource provider;
   const auto now = [] { return static_cast<long long>(GetTickCount64() / 1000); };
-  const TokenMailCall check = [&](const AccountQuery& query, char* lines, int32_t linesSize, char* ids,
-                                  int32_t idsSize, TokenReturn& token) -> int32_t {
+  const TokenMailCall check = [&](const AccountQuery& query, char* lines, int32_t linesSize, char* ids, int32_t idsSize,
+                                  TokenReturn& token) -> int32_t {
     if (query.signedIn) return CheckSignedIn(query, provider, now, lines, linesSize, ids, idsSize, token);
     if (checkMailIds_)
       return checkMailIds_(query.host.c_str(), query.username.c_str(), query.password.c_str(), query.port, lines,
@@ -67,8 +66,12 @@ int32_t CheckSession::CheckSignedIn(const AccountQuery& query, signin::TokenSour
   int32_t result = -1;
   if (checkMailAs_) {
     const BearerCall call = [&](const std::string& accessToken) {
-      const MailLogin login{static_cast<int>(sizeof(MailLogin)), query.host.c_str(), query.username.c_str(),
-                            accessToken.c_str(), query.port, mail_library_api::kLoginBearerToken};
+      const MailLogin login{static_cast<int>(sizeof(MailLogin)),
+                            query.host.c_str(),
+                            query.username.c_str(),
+                            accessToken.c_str(),
+                            query.port,
+                            mail_library_api::kLoginBearerToken};
       return checkMailAs_(&login, lines, linesSize, ids, idsSize);
     };
     result = CallWithAccessToken(query.token, source, now, call, token, reason);

@@ -1,10 +1,10 @@
 // One running check on Windows: the worker thread around a CheckExchange.
 //
 // The worker only talks to the mail library (and, for signed-in accounts, their providers), on copies
-// of the accounts' host, user name, password or tokens, and port. After each answer it wakes the user-interface thread through the instance's notify
-// window; everything that reads or changes the instance happens there (check_cycle.cpp). The worker
-// pins the docklet module and the mail library while it runs, so the dock may unload both at
-// destruction without waiting for a server that does not answer.
+// of the accounts' host, user name, password or tokens, and port. After each answer it wakes the user-interface thread
+// through the instance's notify window; everything that reads or changes the instance happens there (check_cycle.cpp).
+// The worker pins the docklet module and the mail library while it runs, so the dock may unload both at destruction
+// without waiting for a server that does not answer.
 #pragma once
 #include <windows.h>
 

@@ -25,9 +25,8 @@ TokenLogin TokenLoginOf(const MailAccount& account) {
 
 TokenReturn::~TokenReturn() { signin::WipeSecret(rotatedRefreshToken); }
 
-int32_t CallWithAccessToken(const TokenLogin& login, signin::TokenSource& source,
-                            const std::function<long long()>& now, const BearerCall& call, TokenReturn& back,
-                            std::string& reason) {
+int32_t CallWithAccessToken(const TokenLogin& login, signin::TokenSource& source, const std::function<long long()>& now,
+                            const BearerCall& call, TokenReturn& back, std::string& reason) {
   // The worker's own copies: the refresh token rotates in `account`, the access token in `back`.
   signin::SignInAccount account = login.account;
   back.accessToken = login.accessToken;

@@ -45,9 +45,8 @@ constexpr int32_t kTokenRefusedResult = -2;
 // the call's result, or -1 when no token could be had or the server refused even a fresh one (`reason`
 // then says why: the refresh was refused, or passed, as the provider said). `now` gives seconds on
 // the clock the held tokens' ends are counted in.
-int32_t CallWithAccessToken(const TokenLogin& login, signin::TokenSource& source,
-                            const std::function<long long()>& now, const BearerCall& call, TokenReturn& back,
-                            std::string& reason);
+int32_t CallWithAccessToken(const TokenLogin& login, signin::TokenSource& source, const std::function<long long()>& now,
+                            const BearerCall& call, TokenReturn& back, std::string& reason);
 
 // User-interface thread: keeps in `account` what a worker brought back, when the account still holds
 // `askedRefreshToken` (otherwise it was signed in anew meanwhile, or another worker's rotation came

@@ -74,8 +74,9 @@ int MailAction::PerformSignedIn(std::vector<char>& text) {
   signin::ProviderTokenSource provider;
   const auto now = [] { return static_cast<long long>(GetTickCount64() / 1000); };
   const BearerCall call = [&](const std::string& accessToken) {
-    const MailLogin login{static_cast<int>(sizeof(MailLogin)), r.host.c_str(), r.username.c_str(),
-                          accessToken.c_str(), r.port, mail_library_api::kLoginBearerToken};
+    const MailLogin login{
+        static_cast<int>(sizeof(MailLogin)), r.host.c_str(), r.username.c_str(), accessToken.c_str(), r.port,
+        mail_library_api::kLoginBearerToken};
     std::fill(text.begin(), text.end(), '\0');
     const int status = get ? r.getMailAs(&login, r.id.c_str(), text.data(), static_cast<int>(text.size()))
                            : r.deleteMailAs(&login, r.id.c_str(), text.data(), static_cast<int>(text.size()));
@@ -91,9 +92,9 @@ int MailAction::PerformSignedIn(std::vector<char>& text) {
 void MailAction::Perform() {
   const MailActionRequest& r = request_;
   if (r.signedIn) {
-    std::vector<char> text(
-        r.kind == MailActionRequest::Kind::kGet ? mail_library_api::kTextBufferSize : mail_library_api::kReasonBufferSize,
-        '\0');
+    std::vector<char> text(r.kind == MailActionRequest::Kind::kGet ? mail_library_api::kTextBufferSize
+                                                                   : mail_library_api::kReasonBufferSize,
+                           '\0');
     const int status = PerformSignedIn(text);
     if (status == 1 && r.kind == MailActionRequest::Kind::kGet) result_.text = TextOf(text);
     result_.outcome = status == 1   ? MailActionResult::Outcome::kDone

@@ -269,11 +269,9 @@ TEST_F(SignedInCheck, ARefusedRefreshSaysSignInIsNeededAndIsNotTriedAgain) {
   ConfigureClient("check-grant", R"({"user": "oauth8@example.org"})");
   const std::string token = SignIn("check-grant", "oauth8@example.org", Protocol::kPop3Stls);
   ConfigureClient("check-grant", R"({"user": "oauth8@example.org", "refresh_failure": "invalid_grant"})");
-  SettingsValues accounts =
-      SignedInKeys(1, "Work", "check-grant", "oauth8@example.org", Protocol::kPop3Stls, token);
-  const SettingsValues password =
-      AccountKeys(2, "Plain", Env().Get("oauth_host"), Env().Port("oauth_pop3_port"), Env().Get("password_user"),
-                  Env().Get("password_user_password"));
+  SettingsValues accounts = SignedInKeys(1, "Work", "check-grant", "oauth8@example.org", Protocol::kPop3Stls, token);
+  const SettingsValues password = AccountKeys(2, "Plain", Env().Get("oauth_host"), Env().Port("oauth_pop3_port"),
+                                              Env().Get("password_user"), Env().Get("password_user_password"));
   accounts.insert(accounts.end(), password.begin(), password.end());
   dockhost::DockletSlot* slot = DockletWith(accounts, 2);
   // The password account checks as ever; the signed-in one is named apart from failed checks.
@@ -328,8 +326,7 @@ TEST_F(SignedInCheck, ThePreviewersGetOfASignedInAccountLogsInWithItsToken) {
         previewer.SelectListItem(IDC_PREVIEWER_MESSAGES, static_cast<int>(i));
     if (previewer.Click(IDC_PREVIEWER_GET))
       dialog_driver::WaitFor(
-          [&] { return previewer.Text(IDC_PREVIEWER_STATUS).empty() && previewer.Enabled(IDC_PREVIEWER_GET); },
-          20000);
+          [&] { return previewer.Text(IDC_PREVIEWER_STATUS).empty() && previewer.Enabled(IDC_PREVIEWER_GET); }, 20000);
     text = previewer.Text(IDC_PREVIEWER_TEXT);
     previewer.Close();
   });
