@@ -20,6 +20,8 @@ constexpr UINT kMailActionDoneMessage = WM_APP + 0x41;
 
 constexpr char kGoneReason[] = "The message is no longer on the server.";
 constexpr char kNoIdentityReason[] = "The mail library did not say which message this line stands for.";
+constexpr char kSignInNeededReason[] =
+    "The provider no longer accepts this account's sign-in: sign in again in the accounts dialog.";
 
 bool IndexInRange(int32_t index, std::size_t size) { return index >= 0 && static_cast<std::size_t>(index) < size; }
 
@@ -148,6 +150,13 @@ const char* FailureCaption(MailActionRequest::Kind kind) {
 // account box disabled until the result is in (OnMailActionDone).
 void StartMailAction(HWND dialog, DockletInstance& instance, PreviewerState& state, MailActionRequest request) {
   const MailActionRequest::Kind kind = request.kind;
+  // Its provider refused the sign-in: neither it nor the server is asked until the account signs in again.
+  const MailAccount* account = AccountWithId(instance, request.accountId);
+  if (request.signedIn && account && account->signInNeeded) {
+    if (ShowFailure(instance, dialog, FailureText(kind), FailureCaption(kind), kSignInNeededReason))
+      SetStatus(dialog, "");
+    return;
+  }
   if (request.byIdentity && request.id.empty()) {
     if (ShowFailure(instance, dialog, FailureText(kind), FailureCaption(kind), kNoIdentityReason))
       SetStatus(dialog, "");

@@ -339,3 +339,32 @@ TEST_F(SignedInCheck, ThePreviewersGetOfASignedInAccountLogsInWithItsToken) {
   EXPECT_EQ(StoredRefreshToken(1), refreshes[1].issued);
   EXPECT_EQ(InstanceOf(slot).accounts.at(0).refreshToken, refreshes[1].issued);
 }
+
+TEST_F(SignedInCheck, AGetOfAnAccountWhoseSignInIsNeededAsksNobody) {
+  // Every use refreshes; the first check succeeds, then the provider refuses the refresh.
+  ConfigureClient("check-get-needed", R"({"user": "oauth7@example.org", "access_lifetime": 30})");
+  const std::string token = SignIn("check-get-needed", "oauth7@example.org", Protocol::kImaps);
+  dockhost::DockletSlot* slot =
+      DockletWith(SignedInKeys(1, "Work", "check-get-needed", "oauth7@example.org", Protocol::kImaps, token), 1);
+  ASSERT_EQ(Labels(slot).back(), "3 new e-mails");
+  ConfigureClient("check-get-needed",
+                  R"({"user": "oauth7@example.org", "access_lifetime": 30, "refresh_failure": "invalid_grant"})");
+  // The lines of the last good check stay, and so does the count.
+  EXPECT_EQ(CheckNow(slot), "3 new e-mails (sign-in needed: Work)");
+  dialog_driver::MessageBoxSeen box;
+  DriverThread driver([&] {
+    dialog_driver::Dialog previewer = dialog_driver::WaitForDialog("E-mail previewer");
+    if (!previewer.Valid()) return;
+    previewer.SelectComboItem(IDC_PREVIEWER_ACCOUNTS, 0);
+    previewer.SelectListItem(IDC_PREVIEWER_MESSAGES, 0);
+    if (previewer.Click(IDC_PREVIEWER_GET)) box = dialog_driver::AnswerMessageBox("Get message", IDOK, 20000);
+    previewer.Close();
+  });
+  EXPECT_TRUE(slot->LeftClick());
+  driver.Join();
+  EXPECT_TRUE(box.seen);
+  EXPECT_NE(box.text.find("sign in again"), std::string::npos) << box.text;
+  const auto refreshes = Refreshes("check-get-needed");
+  ASSERT_EQ(refreshes.size(), 2u);
+  EXPECT_EQ(refreshes[1].outcome, "invalid_grant");
+}
