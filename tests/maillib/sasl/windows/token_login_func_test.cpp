@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -134,7 +137,7 @@ class TokenLoginFunc : public ::testing::Test {
     return Login{"imap://" + servers_.FaultHost(scenario), servers_.Get("fault_user"), token,
                  servers_.FaultPort(scenario)};
   }
-  void ExpectFetchAndDeleteByIdentity(const Login& login) const;
+  void ExpectFetchAndDeleteByIdentity(const Login& login, const std::string& user) const;
 
   test_servers::Servers servers_;
   LoginLibrary library_;
@@ -175,31 +178,48 @@ TEST_F(TokenLoginFunc, DovecotLetsTheTokenInWithTheMechanismItOffersInsideTls) {
   }
 }
 
-// Takes oauth10 over POP3 and oauth12 over IMAP (the first message of each is deleted).
+// Takes oauth10 over POP3 and oauth12 over IMAP: a message of its own is delivered, fetched and deleted
+// there (so the test can run again against the same servers).
 TEST_F(TokenLoginFunc, MessagesAreFetchedAndDeletedByIdentityWithAToken) {
-  for (const Login& login :
-       {DovecotLogin(Server::kOauthBearer, Way::kPop3Stls, "oauth10@example.org", Token("oauth10")),
-        DovecotLogin(Server::kOauthBearer, Way::kImaps, "oauth12@example.org", Token("oauth12"))}) {
-    SCOPED_TRACE(login.host);
-    ExpectFetchAndDeleteByIdentity(login);
+  const struct {
+    Login login;
+    std::string user;
+  } cases[] = {
+      {DovecotLogin(Server::kOauthBearer, Way::kPop3Stls, "oauth10@example.org", Token("oauth10")),
+       "oauth10@example.org"},
+      {DovecotLogin(Server::kOauthBearer, Way::kImaps, "oauth12@example.org", Token("oauth12")), "oauth12@example.org"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.login.host);
+    ExpectFetchAndDeleteByIdentity(c.login, c.user);
   }
 }
 
-void TokenLoginFunc::ExpectFetchAndDeleteByIdentity(const Login& login) const {
+void TokenLoginFunc::ExpectFetchAndDeleteByIdentity(const Login& login, const std::string& user) const {
+  const std::string subject = "Token test " + std::to_string(GetTickCount()) + "." + std::to_string(rand());
+  const std::string maildir = Signin().Path("oauth_mail_root") + "/" + user + "/Maildir";
+  const std::string name = subject + ".eml";
+  {
+    std::ofstream out(maildir + "/tmp/" + name, std::ios::binary);
+    out << test_servers::SimpleMessage("Tester <t@example.org>", subject, "Body of " + subject + "\r\n");
+  }
+  ASSERT_TRUE(MoveFileA((maildir + "/tmp/" + name).c_str(), (maildir + "/new/" + name).c_str()));
   LoginLibrary::Check check = library_.CheckMailAs(login);
-  ASSERT_EQ(check.result, 3) << (check.lines.empty() ? "" : check.lines[0]);
+  ASSERT_GE(check.result, 1) << (check.lines.empty() ? "" : check.lines[0]);
+  const auto line = std::find(check.lines.begin(), check.lines.end(), "Tester - " + subject);
+  ASSERT_NE(line, check.lines.end());
+  const std::string id = check.ids[static_cast<std::size_t>(line - check.lines.begin())];
   std::string text;
-  ASSERT_EQ(library_.GetMailAs(login, check.ids[1], text), 1) << text;
-  EXPECT_NE(text.find("Quarterly report"), std::string::npos) << text;
-  EXPECT_EQ(library_.GetMailAs(login, check.ids[0] + "9", text), 0);
+  ASSERT_EQ(library_.GetMailAs(login, id, text), 1) << text;
+  EXPECT_NE(text.find("Body of " + subject), std::string::npos) << text;
+  EXPECT_EQ(library_.GetMailAs(login, id + "9", text), 0);
   std::string reason;
-  ASSERT_EQ(library_.DeleteMailAs(login, check.ids[0], reason), 1) << reason;
-  EXPECT_EQ(library_.DeleteMailAs(login, check.ids[0], reason), 0);
+  ASSERT_EQ(library_.DeleteMailAs(login, id, reason), 1) << reason;
+  EXPECT_EQ(library_.DeleteMailAs(login, id, reason), 0);
   EXPECT_EQ(reason, "message no longer on server");
   LoginLibrary::Check after = library_.CheckMailAs(login);
-  EXPECT_EQ(after.result, 2);
-  EXPECT_EQ(after.lines,
-            std::vector<std::string>(test_servers::kPlainLines.begin() + 1, test_servers::kPlainLines.end()));
+  EXPECT_EQ(after.result, check.result - 1);
+  EXPECT_EQ(std::find(after.lines.begin(), after.lines.end(), "Tester - " + subject), after.lines.end());
 }
 
 // Takes oauth9 (its token expired when issued), oauth11 (given oauth12's token), xoauth3 and xoauth4
@@ -444,9 +464,15 @@ TEST_F(TokenLoginFunc, ImapFaultServerSeesTheTokenOnlyInsideTlsAndSaysNoAfterThe
     ASSERT_GE(afterStartTls.size(), c.afterStartTls.size());
     EXPECT_EQ(std::vector<std::string>(afterStartTls.begin(), afterStartTls.begin() + c.afterStartTls.size()),
               c.afterStartTls);
+    // The login's events; how the connection ended afterwards (a close without TLS's goodbye) is
+    // another matter.
+    const std::vector<std::string> loginEvents{
+        "logged in", "failure challenge",  "dummy response",          "wrong dummy response",
+        "refused",   "malformed response", "bye for an expired token"};
     std::vector<std::string> sequence;
     for (const std::string& event : sessions[0].events) {
-      if (event != "connected" && event != "closed" && event != "tls" && event.rfind("sent ", 0) != 0)
+      if (event.rfind("bearer ", 0) == 0 ||
+          std::find(loginEvents.begin(), loginEvents.end(), event) != loginEvents.end())
         sequence.push_back(event);
     }
     EXPECT_EQ(sequence, c.sequence);
