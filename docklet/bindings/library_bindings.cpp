@@ -99,6 +99,15 @@ void MailLibrary::Bind(const char* folder) {
   stopWatch = library.Find<mail_library_api::StopWatchFn>("StopWatch");
   renewWatch = library.Find<mail_library_api::RenewWatchFn>("RenewWatch");
   watchStatus = library.Find<mail_library_api::WatchStatusFn>("WatchStatus");
+  // All three or none: a signed-in account's check, Get and Delete go together.
+  checkMailAs = library.Find<mail_library_api::CheckMailAsFn>("CheckMailAs");
+  getMailAs = library.Find<mail_library_api::GetMailAsFn>("GetMailAs");
+  deleteMailAs = library.Find<mail_library_api::DeleteMailAsFn>("DeleteMailAs");
+  if (!TokenLogins()) {
+    checkMailAs = nullptr;
+    getMailAs = nullptr;
+    deleteMailAs = nullptr;
+  }
 }
 
 void MailLibrary::Release() {
@@ -112,6 +121,9 @@ void MailLibrary::Release() {
   stopWatch = nullptr;
   renewWatch = nullptr;
   watchStatus = nullptr;
+  checkMailAs = nullptr;
+  getMailAs = nullptr;
+  deleteMailAs = nullptr;
   library.Reset();
 }
 

@@ -44,8 +44,15 @@ struct MailLibrary {
   mail_library_api::RenewWatchFn renewWatch = nullptr;
   mail_library_api::WatchStatusFn watchStatus = nullptr;
 
+  // Optional: logins named by a record, the only way a signed-in account is checked (with an access
+  // token); password accounts go on using the exports above.
+  mail_library_api::CheckMailAsFn checkMailAs = nullptr;
+  mail_library_api::GetMailAsFn getMailAs = nullptr;
+  mail_library_api::DeleteMailAsFn deleteMailAs = nullptr;
+
   // Get and delete act by identity (else by message number, as a library without them offers).
   bool ByIdentity() const { return checkMailIds && getMailById && deleteMailById; }
+  bool TokenLogins() const { return checkMailAs && getMailAs && deleteMailAs; }
   bool CanWatch() const { return watchMail && stopWatch && renewWatch && watchStatus; }
 
   // Loads `folder` + "postwren.func" and looks its exports up.

@@ -9,23 +9,48 @@
 
 namespace {
 
-// The queries for the accounts `only` names (every account when it is null).
+// The queries for the accounts `only` names (every account when it is null). An account whose sign-in
+// is needed is not asked: neither its provider nor its server can say anything new until it signs in.
 std::vector<AccountQuery> QueriesFor(const std::vector<MailAccount>& accounts, const std::vector<uint32_t>* only) {
   std::vector<AccountQuery> queries;
   queries.reserve(only ? only->size() : accounts.size());
   for (const MailAccount& account : accounts) {
     if (only && std::find(only->begin(), only->end(), account.accountId) == only->end()) continue;
-    queries.push_back({account.accountId, account.host, account.username, account.password, account.port});
+    if (account.SignedIn() && account.signInNeeded) continue;
+    AccountQuery& query =
+        queries.emplace_back(AccountQuery{account.accountId, account.host, account.username, {}, account.port});
+    query.signedIn = account.SignedIn();
+    if (query.signedIn)
+      query.token = TokenLoginOf(account);
+    else
+      query.password = account.password;
   }
   return queries;
+}
+
+MailAccount* AccountWithId(std::vector<MailAccount>& accounts, uint32_t accountId) {
+  for (MailAccount& account : accounts)
+    if (account.accountId == accountId) return &account;
+  return nullptr;
+}
+
+// What a signed-in account's check brought back: a rotated refresh token is kept and written to the
+// settings file at once; the access token is kept for the next call; a refused sign-in marks the
+// account. The account may have been edited meanwhile: the tokens are its all the same, as long as it
+// holds the refresh token the check was asked with.
+bool KeepTokens(std::vector<MailAccount>& accounts, const AccountQuery& query, const TokenReturn& token) {
+  MailAccount* account = AccountWithId(accounts, query.accountId);
+  return account && KeepTokenReturn(*account, query.token.account.refreshToken, token);
 }
 
 // The account the query was made for, unless it was removed or its server or login changed meanwhile.
 MailAccount* AccountAnswered(std::vector<MailAccount>& accounts, const AccountQuery& query) {
   for (MailAccount& account : accounts) {
     if (account.accountId != query.accountId) continue;
+    // A signed-in account's password (kept from before the sign-in) is no part of its login.
     bool unchanged = query.host == account.host && query.username == account.username &&
-                     query.password == account.password && query.port == account.port;
+                     query.signedIn == account.SignedIn() && (query.signedIn || query.password == account.password) &&
+                     query.port == account.port;
     return unchanged ? &account : nullptr;
   }
   return nullptr;
@@ -58,7 +83,7 @@ void ShowTotal(DockletInstance& instance, const CheckConclusion& conclusion, boo
 bool StartWorker(DockletInstance& instance, std::vector<AccountQuery> queries) {
   CheckSession* session =
       CheckSession::Start(std::move(queries), instance.mailLibrary.checkMail, instance.mailLibrary.checkMailIds,
-                          instance.notifyWindow.get(), kCheckProgressMessage);
+                          instance.mailLibrary.checkMailAs, instance.notifyWindow.get(), kCheckProgressMessage);
   if (!session) return false;
   instance.worker = session;
   instance.newMailArrived = false;
@@ -93,15 +118,20 @@ bool TakeCheckAnswers(DockletInstance& instance) {
   // own message loop: the check is already being concluded.
   if (!session || session->concluding) return false;
   bool finished = false;
+  bool refreshTokenRotated = false;
   for (AccountAnswer& answer : session->TakeAnswers(finished)) {
     session->answeredAccounts.push_back(answer.accountId);
     const AccountQuery* query = QueryOf(session->Queries(), answer.accountId);
     MailAccount* account = query ? AccountAnswered(instance.accounts, *query) : nullptr;
+    if (query && query->signedIn && KeepTokens(instance.accounts, *query, answer.token)) refreshTokenRotated = true;
     if (!account) continue;  // removed or edited while its server was asked: the answer is not its
     if (ApplyAccountAnswer(*account, answer.result, answer.lines.data(), answer.lines.size(), answer.ids.data(),
                            answer.ids.size()))
       instance.newMailArrived = true;
+    // A refused sign-in is named as such, not among the failed checks.
+    if (account->signInNeeded) account->lastCheckFailed = false;
   }
+  if (refreshTokenRotated) StoreSettingsNow(instance);
   if (!finished) return false;
   // A check that ended early (its wake-ups could not be posted) failed for the accounts it never asked.
   for (const AccountQuery& query : session->Queries()) {
@@ -121,7 +151,7 @@ void FinishCheck(DockletInstance& instance) {
   // login meanwhile forgot it), so a check of some accounts keeps the others' failures named.
   const CheckConclusion conclusion =
       ConcludeCheck(TotalMessageCount(instance.accounts), instance.newMailArrived, instance.settings, instance.labels,
-                    FailedAccountNames(instance.accounts));
+                    FailedAccountNames(instance.accounts), SignInNeededNames(instance.accounts));
   if (conclusion.startAnimation) StartAnimation(instance);
   if (conclusion.attention) host::DoAttentionAnimation(instance.hwndDocklet);
   if (instance.newMailArrived) host::SetLabel(instance.hwndDocklet, conclusion.newMailLabel.c_str());
@@ -131,8 +161,9 @@ void FinishCheck(DockletInstance& instance) {
 }
 
 void ShowChangedTotal(DockletInstance& instance) {
-  const CheckConclusion conclusion = ConcludeCheck(TotalMessageCount(instance.accounts), false, instance.settings,
-                                                   instance.labels, FailedAccountNames(instance.accounts));
+  const CheckConclusion conclusion =
+      ConcludeCheck(TotalMessageCount(instance.accounts), false, instance.settings, instance.labels,
+                    FailedAccountNames(instance.accounts), SignInNeededNames(instance.accounts));
   // A running check's label says so until its conclusion, which shows the total as it then is; without
   // the mail library the label keeps saying that instead.
   ShowTotal(instance, conclusion, !instance.worker && instance.mailLibrary.checkMail);

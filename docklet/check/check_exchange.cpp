@@ -8,6 +8,7 @@ CheckExchange::~CheckExchange() {
     volatile char* p = query.password.empty() ? nullptr : &query.password[0];
     for (std::size_t i = 0; p && i < query.password.size(); ++i) p[i] = 0;
   }
+  // The tokens' copies wipe themselves (SignInAccount, AccessToken, TokenReturn).
 }
 
 void CheckExchange::PostAnswer(AccountAnswer answer) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "critical_section.h"
+#include "token_login.h"
 
 struct AccountQuery {
   uint32_t accountId;
@@ -15,6 +16,9 @@ struct AccountQuery {
   std::string username;
   std::string password;
   int32_t port;
+  // A signed-in account logs in with an access token (`token`), never with the password.
+  bool signedIn = false;
+  TokenLogin token;
 };
 
 struct AccountAnswer {
@@ -22,6 +26,7 @@ struct AccountAnswer {
   int32_t result;
   std::vector<char> lines;
   std::vector<char> ids;  // one identity per line, as CheckMailIds gives them; empty without that export
+  TokenReturn token;      // a signed-in account's tokens after the check
 };
 
 class CheckExchange {

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "label.h"
+#include "token_login.h"
 
 bool ApplyAccountAnswer(MailAccount& account, int32_t result, const char* lines, std::size_t linesSize, const char* ids,
                         std::size_t idsSize) {
@@ -22,12 +23,34 @@ bool ApplyAccountAnswer(MailAccount& account, int32_t result, const char* lines,
 std::vector<std::string> FailedAccountNames(const std::vector<MailAccount>& accounts) {
   std::vector<std::string> names;
   for (const MailAccount& account : accounts)
-    if (account.lastCheckFailed) names.emplace_back(account.name, strnlen(account.name, sizeof account.name));
+    if (account.lastCheckFailed && !account.signInNeeded)
+      names.emplace_back(account.name, strnlen(account.name, sizeof account.name));
   return names;
 }
 
+std::vector<std::string> SignInNeededNames(const std::vector<MailAccount>& accounts) {
+  std::vector<std::string> names;
+  for (const MailAccount& account : accounts)
+    if (account.SignedIn() && account.signInNeeded)
+      names.emplace_back(account.name, strnlen(account.name, sizeof account.name));
+  return names;
+}
+
+namespace {
+
+// " (WHAT: A, B)" for the accounts named, nothing without any.
+std::string NamedAccounts(const char* what, const std::vector<std::string>& names) {
+  if (names.empty()) return {};
+  std::string text = std::string(" (") + what + ": ";
+  for (std::size_t i = 0; i < names.size(); ++i) text += (i ? ", " : "") + names[i];
+  return text + ")";
+}
+
+}  // namespace
+
 CheckConclusion ConcludeCheck(int32_t total, bool newMailArrived, const DockletSettings& settings,
-                              const LabelSet& labels, const std::vector<std::string>& failedAccounts) {
+                              const LabelSet& labels, const std::vector<std::string>& failedAccounts,
+                              const std::vector<std::string>& signInNeededAccounts) {
   CheckConclusion c;
   if (newMailArrived) {
     c.startAnimation = settings.animation;
@@ -42,10 +65,9 @@ CheckConclusion ConcludeCheck(int32_t total, bool newMailArrived, const DockletS
     c.finalLabel.assign(labels.noNewMail, strnlen(labels.noNewMail, kMaxLabelLength));
   }
   c.paintStatic = !settings.animation;
-  if (!failedAccounts.empty()) {
-    c.finalLabel += " (failed: ";
-    for (std::size_t i = 0; i < failedAccounts.size(); ++i) c.finalLabel += (i ? ", " : "") + failedAccounts[i];
-    c.finalLabel += ")";
+  if (!failedAccounts.empty() || !signInNeededAccounts.empty()) {
+    // The sign-ins first: they wait for the user, a failed check may pass by itself.
+    c.finalLabel += NamedAccounts(kSignInNeededLabel, signInNeededAccounts) + NamedAccounts("failed", failedAccounts);
     c.finalLabel = CutLabel(std::move(c.finalLabel));
   }
   return c;

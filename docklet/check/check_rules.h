@@ -29,10 +29,15 @@ struct CheckConclusion {
   bool operator==(const CheckConclusion&) const = default;
 };
 
-// The names of the accounts whose last check failed, in the accounts' order.
+// The names of the accounts whose last check failed, in the accounts' order (those whose sign-in is
+// needed are named apart).
 std::vector<std::string> FailedAccountNames(const std::vector<MailAccount>& accounts);
+// The names of the signed-in accounts whose provider refused the sign-in, in the accounts' order.
+std::vector<std::string> SignInNeededNames(const std::vector<MailAccount>& accounts);
 
 // What a finished check does after the refresh question (which only the caller can ask).
-// `failedAccounts` are the names of accounts that could not be checked; the final label names them.
+// `failedAccounts` are the names of accounts that could not be checked, `signInNeededAccounts` those
+// that must sign in again; the final label names them: "... (sign-in needed: A) (failed: B, C)".
 CheckConclusion ConcludeCheck(int32_t total, bool newMailArrived, const DockletSettings& settings,
-                              const LabelSet& labels, const std::vector<std::string>& failedAccounts);
+                              const LabelSet& labels, const std::vector<std::string>& failedAccounts,
+                              const std::vector<std::string>& signInNeededAccounts = {});

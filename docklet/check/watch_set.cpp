@@ -13,7 +13,8 @@ void Wipe(std::string& secret) {
 // brought in line after every check).
 bool StartedFor(const WatchLogin& login, const MailAccount& account) {
   return login.accountId == account.accountId && login.port == account.port && login.host == account.host &&
-         login.username == account.username && login.password == account.password;
+         login.username == account.username && login.password == account.password &&
+         login.signedIn == account.SignedIn();
 }
 
 const WatchEntry* EntryFor(const std::vector<WatchEntry>& entries, uint32_t accountId) {
@@ -25,7 +26,7 @@ const WatchEntry* EntryFor(const std::vector<WatchEntry>& entries, uint32_t acco
 }  // namespace
 
 WatchLogin LoginOf(const MailAccount& account) {
-  return {account.accountId, account.host, account.username, account.password, account.port};
+  return {account.accountId, account.host, account.username, account.password, account.port, account.SignedIn()};
 }
 
 WatchPlan PlanWatches(const std::vector<WatchEntry>& entries, const std::vector<MailAccount>& accounts) {
@@ -66,7 +67,7 @@ void WatchSet::Reconcile(const std::vector<MailAccount>& accounts) {
     }
     WatchEntry entry;
     entry.login = LoginOf(account);
-    entry.watch = calls_.start(entry.login);
+    entry.watch = entry.login.signedIn ? 0 : calls_.start(entry.login);
     next.push_back(std::move(entry));
   }
   for (WatchEntry& entry : entries_) Wipe(entry.login.password);

@@ -20,6 +20,9 @@ struct WatchLogin {
   std::string username;
   std::string password;
   int32_t port = 0;
+  // A signed-in account: the watches take a password only, so it is not watched (the minute check
+  // and the checks by hand are all it gets); an entry without a number, kept until its login changes.
+  bool signedIn = false;
   bool operator==(const WatchLogin&) const = default;
 };
 

@@ -41,6 +41,8 @@ DockletInstance* CreateInstance(HWND window, HINSTANCE module, const char* setti
   DefaultImagePath(window, settings.animationFile, "\\images\\mail_ani.png");
 
   if (settingsFile && settingsSection) {
+    instance->settingsFile = settingsFile;
+    instance->settingsSection = settingsSection;
     ProfileStore store(settingsFile, settingsSection);
     DpapiProtector protector;
     ReadSettings(store, protector, {instance->settings, instance->labels, instance->accounts, instance->nextAccountId});

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "address_change_watch.h"
@@ -20,13 +21,17 @@ class WatchSet;       // the accounts' push watches (check/watch_set.h)
 
 struct DockletInstance {
   DockletInstance() = default;
-  // Wipes the passwords the record held.
+  // Wipes the passwords and tokens the record held.
   ~DockletInstance();
   DockletInstance(const DockletInstance&) = delete;
   DockletInstance& operator=(const DockletInstance&) = delete;
 
   HWND hwndDocklet = nullptr;
   HINSTANCE hInstance = nullptr;
+  // The settings file and section the dock named at creation (empty without them), where a rotated
+  // refresh token is written at once (StoreSettingsNow), outside the dock's saves.
+  std::string settingsFile;
+  std::string settingsSection;
 
   // The animation strip, the next frame to draw and the count overlay's kept drawing objects.
   render::IconState icon;
@@ -69,6 +74,12 @@ struct DockletInstance {
     return accounts.back();
   }
 };
+
+// Writes the whole section now, as the dock's save does (the same DPAPI protection): a refresh token
+// the provider rotated must not wait for the dock's next save, since the one the file holds is used up.
+// The whole section rather than one key, because the accounts' numbers in the file are those of the
+// last save, and the accounts dialog may have added or removed accounts since. Nothing without a file.
+void StoreSettingsNow(const DockletInstance& instance);
 
 // Timer ids on the docklet's window.
 constexpr UINT_PTR kCheckTimerId = 20196;

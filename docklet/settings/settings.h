@@ -49,6 +49,14 @@ struct MailAccount {
   std::string storedClientSecret;
   std::string storedRefreshToken;
   bool SignedIn() const { return !refreshToken.empty(); }
+  // A signed-in account's access token and when it ends (seconds on the workers' clock), as the last
+  // worker that used it brought it back; never stored. Empty until a worker fetched one.
+  std::string accessToken;
+  long long accessTokenExpiresAt = 0;
+  // The provider refused the refresh token: the label says sign-in is needed, and the account is not
+  // asked (no refresh, no check) until it signs in again. Never stored, so a docklet made afresh tries
+  // once more.
+  bool signInNeeded = false;
   // The last check of this account failed: the label names it until a check of it succeeds (or its
   // server or login changes), also while checks of other accounts come and go. Never stored.
   bool lastCheckFailed = false;

@@ -29,6 +29,11 @@ bool ApplySignInResult(const SignInResult& result, MailAccount& account) {
   if (result.outcome != SignInResult::Outcome::kSignedIn || result.refreshToken.empty()) return false;
   account.refreshToken = result.refreshToken;
   account.storedRefreshToken.clear();
+  // The access token held belonged to the earlier sign-in; a refused one is forgotten.
+  WipeSecret(account.accessToken);
+  account.accessToken.clear();
+  account.accessTokenExpiresAt = 0;
+  account.signInNeeded = false;
   return true;
 }
 

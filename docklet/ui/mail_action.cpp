@@ -1,12 +1,17 @@
 #include "mail_action.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "guarded.h"
+#include "token_source.h"
 
 namespace {
 
 const void* MailLibraryAddress(const MailActionRequest& request) {
+  if (request.signedIn)
+    return request.kind == MailActionRequest::Kind::kGet ? reinterpret_cast<const void*>(request.getMailAs)
+                                                         : reinterpret_cast<const void*>(request.deleteMailAs);
   if (request.byIdentity)
     return request.kind == MailActionRequest::Kind::kGet ? reinterpret_cast<const void*>(request.getMailById)
                                                          : reinterpret_cast<const void*>(request.deleteMailById);
@@ -58,8 +63,45 @@ DWORD WINAPI MailAction::Run(void* parameter) {
   return 0;
 }
 
+// Get or Delete by identity with an access token; `text` receives the message or the reason.
+int MailAction::PerformSignedIn(std::vector<char>& text) {
+  const MailActionRequest& r = request_;
+  const bool get = r.kind == MailActionRequest::Kind::kGet;
+  if (get ? !r.getMailAs : !r.deleteMailAs) {
+    result_.reason = "the mail library offers no sign-in with a token";
+    return -1;
+  }
+  signin::ProviderTokenSource provider;
+  const auto now = [] { return static_cast<long long>(GetTickCount64() / 1000); };
+  const BearerCall call = [&](const std::string& accessToken) {
+    const MailLogin login{
+        static_cast<int>(sizeof(MailLogin)), r.host.c_str(), r.username.c_str(), accessToken.c_str(), r.port,
+        mail_library_api::kLoginBearerToken};
+    std::fill(text.begin(), text.end(), '\0');
+    const int status = get ? r.getMailAs(&login, r.id.c_str(), text.data(), static_cast<int>(text.size()))
+                           : r.deleteMailAs(&login, r.id.c_str(), text.data(), static_cast<int>(text.size()));
+    text.back() = '\0';
+    return status;
+  };
+  std::string reason;
+  const int status = CallWithAccessToken(r.token, provider, now, call, result_.token, reason);
+  if (status != 1) result_.reason = reason.empty() ? TextOf(text) : reason;
+  return status;
+}
+
 void MailAction::Perform() {
   const MailActionRequest& r = request_;
+  if (r.signedIn) {
+    std::vector<char> text(r.kind == MailActionRequest::Kind::kGet ? mail_library_api::kTextBufferSize
+                                                                   : mail_library_api::kReasonBufferSize,
+                           '\0');
+    const int status = PerformSignedIn(text);
+    if (status == 1 && r.kind == MailActionRequest::Kind::kGet) result_.text = TextOf(text);
+    result_.outcome = status == 1   ? MailActionResult::Outcome::kDone
+                      : status == 0 ? MailActionResult::Outcome::kGone
+                                    : MailActionResult::Outcome::kFailed;
+    return;
+  }
   const char* host = r.host.c_str();
   const char* user = r.username.c_str();
   const char* password = r.password.c_str();

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "library_bindings.h"
+#include "token_login.h"
 #include "win_resources.h"
 
 struct MailActionRequest {
@@ -33,6 +34,12 @@ struct MailActionRequest {
   mail_library_api::DeleteMailFn deleteMail = nullptr;
   mail_library_api::GetMailByIdFn getMailById = nullptr;
   mail_library_api::DeleteMailByIdFn deleteMailById = nullptr;
+  // A signed-in account acts by identity through the login exports, with an access token from its
+  // provider (fetched on the worker's thread), never with the password.
+  bool signedIn = false;
+  TokenLogin token;
+  mail_library_api::GetMailAsFn getMailAs = nullptr;
+  mail_library_api::DeleteMailAsFn deleteMailAs = nullptr;
 };
 
 struct MailActionResult {
@@ -40,6 +47,7 @@ struct MailActionResult {
   Outcome outcome = Outcome::kFailed;
   std::string text;    // Get: the message text
   std::string reason;  // on failure: the library's reason line, when it gave one
+  TokenReturn token;   // a signed-in account's tokens afterwards (KeepTokenReturn)
 };
 
 class MailAction {
@@ -62,6 +70,7 @@ class MailAction {
   ~MailAction();
   static DWORD WINAPI Run(void* parameter);
   void Perform();
+  int PerformSignedIn(std::vector<char>& text);
   void Release();
 
   MailActionRequest request_;

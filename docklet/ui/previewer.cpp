@@ -20,6 +20,8 @@ constexpr UINT kMailActionDoneMessage = WM_APP + 0x41;
 
 constexpr char kGoneReason[] = "The message is no longer on the server.";
 constexpr char kNoIdentityReason[] = "The mail library did not say which message this line stands for.";
+constexpr char kSignInNeededReason[] =
+    "The provider no longer accepts this account's sign-in: sign in again in the accounts dialog.";
 
 bool IndexInRange(int32_t index, std::size_t size) { return index >= 0 && static_cast<std::size_t>(index) < size; }
 
@@ -117,7 +119,9 @@ bool ChosenMessage(HWND dialog, DockletInstance& instance, const PreviewerState&
   request.username = account->username;
   request.password = account->password;
   request.port = account->port;
-  request.byIdentity = library.ByIdentity();
+  // A signed-in account's lines came from the login exports, which always name them.
+  request.signedIn = account->SignedIn();
+  request.byIdentity = request.signedIn || library.ByIdentity();
   request.id = state.shownIds[line];
   request.number = line + 1;
   request.linesWhenAsked = StoredLines(*account);
@@ -125,6 +129,12 @@ bool ChosenMessage(HWND dialog, DockletInstance& instance, const PreviewerState&
   request.deleteMail = library.deleteMail;
   request.getMailById = library.getMailById;
   request.deleteMailById = library.deleteMailById;
+  if (request.signedIn) {
+    request.password.clear();
+    request.token = TokenLoginOf(*account);
+    request.getMailAs = library.getMailAs;
+    request.deleteMailAs = library.deleteMailAs;
+  }
   return true;
 }
 
@@ -140,6 +150,13 @@ const char* FailureCaption(MailActionRequest::Kind kind) {
 // account box disabled until the result is in (OnMailActionDone).
 void StartMailAction(HWND dialog, DockletInstance& instance, PreviewerState& state, MailActionRequest request) {
   const MailActionRequest::Kind kind = request.kind;
+  // Its provider refused the sign-in: neither it nor the server is asked until the account signs in again.
+  const MailAccount* account = AccountWithId(instance, request.accountId);
+  if (request.signedIn && account && account->signInNeeded) {
+    if (ShowFailure(instance, dialog, FailureText(kind), FailureCaption(kind), kSignInNeededReason))
+      SetStatus(dialog, "");
+    return;
+  }
   if (request.byIdentity && request.id.empty()) {
     if (ShowFailure(instance, dialog, FailureText(kind), FailureCaption(kind), kNoIdentityReason))
       SetStatus(dialog, "");
@@ -211,6 +228,16 @@ void ApplyDeletion(HWND dialog, DockletInstance& instance, PreviewerState& state
   SetDlgItemTextA(dialog, IDC_PREVIEWER_TEXT, "");
 }
 
+// A signed-in account's tokens after a Get or Delete, kept as a check's are: a rotated refresh token
+// written to the settings file at once, a refused sign-in shown in the label at once.
+void KeepActionTokens(DockletInstance& instance, const MailActionRequest& request, const MailActionResult& result) {
+  MailAccount* account = AccountWithId(instance, request.accountId);
+  if (!account) return;
+  const bool neededBefore = account->signInNeeded;
+  if (KeepTokenReturn(*account, request.token.account.refreshToken, result.token)) StoreSettingsNow(instance);
+  if (account->signInNeeded != neededBefore) ShowChangedTotal(instance);
+}
+
 void OnMailActionDone(HWND dialog, PreviewerState& state, WPARAM serial, LPARAM actionAddress) {
   MailAction* action = state.action;
   if (!action || reinterpret_cast<LPARAM>(action) != actionAddress || action->Serial() != serial) return;
@@ -220,6 +247,7 @@ void OnMailActionDone(HWND dialog, PreviewerState& state, WPARAM serial, LPARAM 
   const MailActionRequest& request = action->Request();
   const MailActionResult& result = action->Result();
   bool alive = instance != nullptr;
+  if (instance && request.signedIn) KeepActionTokens(*instance, request, result);
   if (instance && result.outcome == MailActionResult::Outcome::kDone) {
     if (request.kind == MailActionRequest::Kind::kGet)
       SetDlgItemTextA(dialog, IDC_PREVIEWER_TEXT, result.text.c_str());

@@ -37,6 +37,8 @@ all optional:
   rotate            false: a refresh keeps the refresh token (default true: a new one each time)
   client_secret     when set, /token requires it (client_secret_post or HTTP Basic)
   introspect_failure  "server_error": introspection of this client's tokens answers 503
+  expire_before     a time (seconds since the epoch): access tokens issued before it introspect as
+                    expired, whatever their lifetime said (a server that ends a session early)
 
 Every request is logged to DIR/requests.log, one JSON object a line (time, method, path, client_id,
 grant_type, the parameters received, and the outcome); each client's entries go to
@@ -99,7 +101,7 @@ class Provider:
         lifetime = int(settings.get("access_lifetime", 3600))
         with self.lock:
             self.access_tokens[access] = {"client_id": client_id, "user": user, "scope": scope,
-                                          "expires": time.time() + lifetime}
+                                          "issued": time.time(), "expires": time.time() + lifetime}
             answer = {"access_token": access, "token_type": "Bearer", "expires_in": lifetime, "scope": scope}
             if with_refresh:
                 refresh = "rt-" + secrets.token_urlsafe(24)
@@ -327,7 +329,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.provider.log(entry)
             self.send_json(503, {"error": "temporarily_unavailable"})
             return
-        if time.time() >= grant["expires"]:
+        expire_before = self.provider.client(grant["client_id"]).get("expire_before")
+        if time.time() >= grant["expires"] or (expire_before is not None and grant["issued"] < expire_before):
             entry["outcome"] = "expired"
             self.provider.log(entry)
             self.send_json(200, {"active": False})
