@@ -212,8 +212,9 @@ TEST_F(SignedInCheck, ATokenTheServerRefusesMidSessionIsRefreshedAndTheCheckRetr
     Sleep(1200);
     EXPECT_EQ(CheckNow(slot), "3 new e-mails") << c.client;
     EXPECT_EQ(Refreshes(c.client).size(), 2u) << c.client;
+    // Configuring the client starts its log afresh: what follows is the refused try and the retry.
     EXPECT_EQ(Introspections(c.client, "expired"), 1) << c.client;
-    EXPECT_EQ(Introspections(c.client, "active"), 2) << c.client;
+    EXPECT_EQ(Introspections(c.client, "active"), 1) << c.client;
     dock_->RemoveDocklet(slot);
   }
 }
