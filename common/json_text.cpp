@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "utf8_append.h"
+
 namespace json_text {
 namespace {
 
@@ -183,24 +185,6 @@ class Reader {
     return true;
   }
 
-  static void AppendUtf8(std::string& out, uint32_t code) {
-    if (code < 0x80) {
-      out += static_cast<char>(code);
-    } else if (code < 0x800) {
-      out += static_cast<char>(0xC0 | (code >> 6));
-      out += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-      out += static_cast<char>(0xE0 | (code >> 12));
-      out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (code >> 18));
-      out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (code & 0x3F));
-    }
-  }
-
   bool String(std::string& out) {
     out.clear();
     if (!Take('"')) return false;
@@ -247,7 +231,7 @@ class Reader {
           } else if (code >= 0xDC00 && code < 0xE000) {
             return false;
           }
-          AppendUtf8(out, code);
+          utf8_text::AppendUtf8(out, code);
           break;
         }
         default:
