@@ -144,7 +144,7 @@ bool StartLookup(const std::shared_ptr<Lookup>& lookup, PCCERT_CONTEXT server, D
 }  // namespace
 
 CertificateVerdict CheckRevocation(PCCERT_CONTEXT server, PCCERT_CHAIN_CONTEXT chain, const std::string& thumbprint,
-                                   const CheckDeadline& deadline) {
+                                   const timing::Deadline& deadline) {
   const std::vector<std::string> servers = RevocationServers(chain);
   if (servers.empty()) return CertificateVerdict::kTrusted;  // nothing to ask: unknown
   const std::chrono::milliseconds wait = deadline.WaitLimit(kMostRevocationWait);

@@ -16,7 +16,7 @@
 
 #include <string>
 
-#include "check_deadline.h"
+#include "steady_deadline.h"
 #include "certificate_verdict.h"
 
 namespace certificates {
@@ -25,6 +25,6 @@ namespace certificates {
 // `chain` is the server certificate's verified chain; when none of its certificates but the root names
 // a revocation server, nothing is asked.
 CertificateVerdict CheckRevocation(PCCERT_CONTEXT server, PCCERT_CHAIN_CONTEXT chain, const std::string& thumbprint,
-                                   const CheckDeadline& deadline);
+                                   const timing::Deadline& deadline);
 
 }  // namespace certificates

@@ -10,7 +10,7 @@
 namespace certificates {
 
 CertificateVerdict CheckServerCertificate(PCCERT_CONTEXT server, const std::wstring& host,
-                                          const CheckDeadline& deadline) {
+                                          const timing::Deadline& deadline) {
   if (!server) return CertificateVerdict::kUntrusted;
   // Once found revoked, refused for good, whatever a revocation server says (or fails to say) now.
   const std::string thumbprint = CertificateThumbprint(server);

@@ -12,13 +12,13 @@
 #include <string>
 
 #include "certificate_verdict.h"
-#include "check_deadline.h"
+#include "steady_deadline.h"
 
 namespace certificates {
 
 // `server` is the certificate the server sent (its store holds the intermediates it sent with it);
 // `host` the name the connection was made to. Fetching revocation lists ends at `deadline`.
 CertificateVerdict CheckServerCertificate(PCCERT_CONTEXT server, const std::wstring& host,
-                                          const CheckDeadline& deadline);
+                                          const timing::Deadline& deadline);
 
 }  // namespace certificates

@@ -65,8 +65,7 @@ certificates::CertificateVerdict CheckConnection(HINTERNET request, const std::s
   DWORD size = sizeof(PCCERT_CONTEXT);
   if (!WinHttpQueryOption(request, WINHTTP_OPTION_SERVER_CERT_CONTEXT, server.put(), &size) || !server)
     return certificates::CertificateVerdict::kUntrusted;
-  const certificates::CheckDeadline checkDeadline(std::chrono::steady_clock::now() +
-                                                  std::chrono::milliseconds(deadline.Remaining()));
+  const timing::Deadline checkDeadline(std::chrono::milliseconds(deadline.Remaining()));
   return certificates::CheckServerCertificate(server.get(), Wide(host), checkDeadline);
 }
 

@@ -23,7 +23,10 @@ constexpr std::size_t kFetchBatch = 250;
 constexpr std::size_t kBatchesInFlight = 4;
 constexpr std::uint32_t kMostMessages = 1000000;
 
-Failure CommandFailure(const Status& status) {
+// What a command's refusal means. A token that ran out refuses every command from then on, and a
+// fresh one may carry the same call.
+Failure CommandFailure(const Session& session, const Status& status) {
+  if (session.RefusesToken(status)) return Failure::kTokenRefused;
   if (status.code == "UNAVAILABLE" || status.code == "LIMIT") return Failure::kServerBusy;
   if (status.code == "INUSE") return Failure::kMailboxInUse;
   if (status.code == "SERVERBUG") return Failure::kServerError;
@@ -104,8 +107,8 @@ Failure ImapClient::Check(const pop3::Account& account, std::size_t lineBudget, 
       },
       examined, searched);
   if (failure != Failure::kNone) return failure;
-  if (!examined.Ok()) return CommandFailure(examined);
-  if (!searched.Ok()) return CommandFailure(searched);
+  if (!examined.Ok()) return CommandFailure(*session, examined);
+  if (!searched.Ok()) return CommandFailure(*session, searched);
   // Without UIDVALIDITY a UID names nothing for sure.
   if (unreadable || !validity.known) return Failure::kProtocolError;
   std::sort(uids.begin(), uids.end());
@@ -170,7 +173,7 @@ Failure ImapClient::Check(const pop3::Account& account, std::size_t lineBudget, 
       return awaited;
     }
     if (broken) return Failure::kProtocolError;
-    if (!fetched.Ok()) return CommandFailure(fetched);
+    if (!fetched.Ok()) return CommandFailure(*session, fetched);
     // A message the server sent nothing for was expunged since the search.
     for (std::size_t i = inFlight.front().begin; i < inFlight.front().end; ++i) {
       if (!plan.Known(toFetch[i])) plan.Drop(toFetch[i]);
@@ -243,8 +246,8 @@ Failure ImapClient::FetchById(const pop3::Account& account, std::string_view id,
       },
       examined, fetched);
   if (failure != Failure::kNone) return failure;
-  if (!examined.Ok()) return CommandFailure(examined);
-  if (!fetched.Ok()) return CommandFailure(fetched);
+  if (!examined.Ok()) return CommandFailure(*session, examined);
+  if (!fetched.Ok()) return CommandFailure(*session, fetched);
   if (broken || !validity.known) return Failure::kProtocolError;
   session->LogoutWithoutWaiting();
   // Under another UIDVALIDITY the same UID may be another message.
@@ -306,8 +309,8 @@ Failure ImapClient::DeleteById(const pop3::Account& account, std::string_view id
     return failure;
   }
   if (Failure failure = session->Await(listTag, sink, listed); failure != Failure::kNone) return failure;
-  if (!selected.Ok()) return CommandFailure(selected);
-  if (!fetched.Ok()) return CommandFailure(fetched);
+  if (!selected.Ok()) return CommandFailure(*session, selected);
+  if (!fetched.Ok()) return CommandFailure(*session, fetched);
   if (broken || !validity.known) return Failure::kProtocolError;
   if (validity.value != uidValidity || !present) {
     session->LogoutWithoutWaiting();
@@ -318,7 +321,7 @@ Failure ImapClient::DeleteById(const pop3::Account& account, std::string_view id
   // be what the user did not choose.
   if (!listed.Ok()) {
     session->LogoutWithoutWaiting();
-    return CommandFailure(listed);
+    return CommandFailure(*session, listed);
   }
   const std::string trash = FindTrash(mailboxes);
   bool expunged = false;
@@ -329,7 +332,9 @@ Failure ImapClient::DeleteById(const pop3::Account& account, std::string_view id
     move.AddString(trash);
     if (Failure failure = session->Run(move, watch, moved); failure != Failure::kNone) return failure;
     session->LogoutWithoutWaiting();
-    return moved.Ok() && expunged ? Failure::kNone : Failure::kCommandRefused;
+    if (moved.Ok() && expunged) return Failure::kNone;
+    // Refused, the message stayed where it was.
+    return session->RefusesToken(moved) ? Failure::kTokenRefused : Failure::kCommandRefused;
   }
   // Without UID EXPUNGE only a plain EXPUNGE could remove the message, and it would take every
   // other message flagged \Deleted with it: nothing is touched then.
@@ -344,7 +349,7 @@ Failure ImapClient::DeleteById(const pop3::Account& account, std::string_view id
     if (Failure failure = session->Run(copy, {}, copied); failure != Failure::kNone) return failure;
     if (!copied.Ok()) {
       session->LogoutWithoutWaiting();
-      return CommandFailure(copied);
+      return CommandFailure(*session, copied);
     }
   }
   Status flagged;
@@ -364,7 +369,9 @@ Failure ImapClient::DeleteById(const pop3::Account& account, std::string_view id
     session->Run(CommandText("UID STORE " + uidText + " -FLAGS.SILENT (\\Deleted)"), {}, restored);
   }
   session->LogoutWithoutWaiting();
-  return removed.Ok() ? Failure::kCommandRefused : CommandFailure(removed);
+  // Nothing was removed: a token refused at either command is the token's failure.
+  if (!expunged && (session->RefusesToken(flagged) || session->RefusesToken(removed))) return Failure::kTokenRefused;
+  return removed.Ok() ? Failure::kCommandRefused : CommandFailure(*session, removed);
 }
 
 }  // namespace imap

@@ -202,6 +202,10 @@ void Session::LogoutWithoutWaiting() {
   usable_ = false;
 }
 
+bool Session::RefusesToken(const Status& status) const {
+  return bearerLogin_ && status.word == "NO" && sasl::SaysTokenExpired(status.code, status.text);
+}
+
 Failure Session::AskCapabilities() {
   std::string tag;
   if (Failure failure = Send(CommandText(kCapabilityCommand), tag); failure != Failure::kNone) return failure;
@@ -212,6 +216,7 @@ Failure Session::AwaitCapabilities(const std::string& tag) {
   capabilities_ = Capabilities{};
   Status status;
   if (Failure failure = Await(tag, {}, status); failure != Failure::kNone) return failure;
+  if (RefusesToken(status)) return Fail(Failure::kTokenRefused);
   if (!status.Ok() || !capabilities_.known) return Fail(Failure::kProtocolError);
   return Failure::kNone;
 }

@@ -45,7 +45,8 @@ class Session {
   // right behind the login, saving a round trip; `firstTags` receives their tags for Await. They fail
   // harmlessly (and the session with them) when the login does. A token goes only inside TLS and only by
   // AUTHENTICATE OAUTHBEARER or XOAUTH2, with nothing sent behind it (kTokenNeedsTls, kNoTokenLogin as
-  // for POP3); a refusal of it, or a later goodbye saying it expired, is kTokenRefused or kScopeRefused.
+  // for POP3); a refusal of it, or a later goodbye saying it expired, is kTokenRefused or kScopeRefused
+  // (a later NO saying so too: RefusesToken).
   static pop3::Failure Open(pop3::Connector& connector, const pop3::Account& account, const pop3::Deadline& deadline,
                             pop3::TlsHistory* history, std::unique_ptr<Session>& session,
                             const std::vector<CommandText>& first = {}, std::vector<std::string>* firstTags = nullptr);
@@ -61,6 +62,9 @@ class Session {
   pop3::Failure Run(const CommandText& command, const UntaggedSink& sink, Status& status);
   // LOGOUT without waiting: for sessions whose outcome is settled.
   void LogoutWithoutWaiting();
+  // Whether a refused command refused the token: a NO that says it expired, in a session logged in with
+  // one. Servers that check the token at each command say so there rather than with a goodbye.
+  bool RefusesToken(const Status& status) const;
 
  private:
   Session(std::unique_ptr<pop3::Stream> stream, const pop3::Deadline& deadline);
@@ -98,7 +102,7 @@ class Session {
   unsigned nextTag_ = 1;
   bool secure_ = false;
   bool loggingIn_ = false;    // between the login's first byte and its answer
-  bool bearerLogin_ = false;  // logged in with a token: a goodbye saying it expired refuses it
+  bool bearerLogin_ = false;  // logged in with a token: a goodbye or NO saying it expired refuses it
   bool usable_ = true;
 };
 

@@ -12,48 +12,9 @@
 
 namespace mail_message {
 
-namespace {
-
-constexpr unsigned kUtf8CodePage = 65001;
-
-// Whether `byte` begins a two-byte character in one of the double-byte ANSI code pages.
-bool IsLeadByte(unsigned char byte, unsigned codePage) {
-  switch (codePage) {
-    case 932:  // Shift_JIS; 0xA1..0xDF are single-byte katakana
-      return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
-    case 936:
-    case 949:
-    case 950:
-      return byte >= 0x81 && byte <= 0xFE;
-    default:
-      return false;
-  }
-}
-
-}  // namespace
-
-std::size_t CharacterBoundaryAtOrBefore(std::string_view text, std::size_t limit, unsigned codePage) {
-  if (limit >= text.size()) return text.size();
-  if (codePage == kUtf8CodePage) {
-    // Back over continuation bytes to the start of the sequence the limit falls into.
-    std::size_t end = limit;
-    while (end > 0 && limit - end < 4 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
-    return (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80 ? limit : end;
-  }
-  if (!IsLeadByte(0x81, codePage)) return limit;
-  // A trail byte can look like a lead byte, so only a walk from the start knows where characters begin.
-  std::size_t at = 0;
-  while (at < limit) {
-    const std::size_t width = IsLeadByte(static_cast<unsigned char>(text[at]), codePage) ? 2 : 1;
-    if (at + width > limit) break;
-    at += width;
-  }
-  return at;
-}
+using ansi_text::kUtf8CodePage;
 
 #ifdef _WIN32
-
-unsigned AnsiCodePage() { return GetACP(); }
 
 std::string Utf8ToCodePage(std::string_view utf8, unsigned codePage) {
   // The Win32 calls count in int; longer text than that is no text for a box.
@@ -94,8 +55,6 @@ std::string Utf8ToCodePage(std::string_view utf8, unsigned codePage) {
 std::string AnsiToUtf8(std::string_view ansi) { return WideToUtf8(BytesToWide(ansi, CP_ACP)); }
 
 #else
-
-unsigned AnsiCodePage() { return 1252; }
 
 std::string AnsiToUtf8(std::string_view ansi) {
   const SingleByteCharset& windows1252 = *FindSingleByteCharset("windows-1252");

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "ansi_text_cut.h"
+
 namespace mail_message {
 
 // The longest display line, in characters (code points), that DisplayLine returns.
@@ -32,12 +34,9 @@ std::string Utf8ToAnsi(std::string_view utf8);
 std::string Utf8ToCodePage(std::string_view utf8, unsigned codePage);
 // Converts text in the system ANSI code page (what the docklet's settings hold) to UTF-8.
 std::string AnsiToUtf8(std::string_view ansi);
-// The system ANSI code page (1252 outside Windows).
-unsigned AnsiCodePage();
-
-// The longest start of `text`, at most `limit` bytes, that ends between two characters of code page
-// `codePage`: never after the lead byte of a double-byte character (932, 936, 949, 950) or inside a
-// UTF-8 sequence (65001).
-std::size_t CharacterBoundaryAtOrBefore(std::string_view text, std::size_t limit, unsigned codePage);
+// The system ANSI code page (1252 outside Windows), and where text in a code page may be cut: the
+// docklet's own rules (common/ansi_text_cut.h).
+using ansi_text::AnsiCodePage;
+using ansi_text::CharacterBoundaryAtOrBefore;
 
 }  // namespace mail_message

@@ -5,12 +5,12 @@
 #include <string>
 #include <string_view>
 
+#include "utf8_append.h"
+
 namespace mail_message {
 
-constexpr char32_t kReplacementCharacter = 0xFFFD;
-
-// Appends the UTF-8 form of codePoint; surrogates and values above U+10FFFF become U+FFFD.
-void AppendUtf8(std::string& out, char32_t codePoint);
+using utf8_text::AppendUtf8;
+using utf8_text::kReplacementCharacter;
 
 // Reads the code point starting at text[pos] and moves pos past it. A malformed or unfinished
 // sequence reads as U+FFFD and moves pos past its bytes (at least one).

@@ -1,30 +1,11 @@
-// The latest moment a whole library call may still be working. Every wait of the call, from the
-// connect to the last TLS record, takes at most what is left of it; each wait also has a limit of its
-// own (the per-operation timeout), whichever ends first.
+// The latest moment a whole library call may still be working (common/steady_deadline.h): every wait
+// of the call, from the connect to the last TLS record, takes at most what is left of it.
 #pragma once
 
-#include <chrono>
+#include "steady_deadline.h"
 
 namespace pop3 {
 
-class Deadline {
- public:
-  using Clock = std::chrono::steady_clock;
-  explicit Deadline(Clock::duration budget) : end_(Clock::now() + budget) {}
-  // A deadline no wait reaches: for connections that outlive the call that opened them.
-  static Deadline Distant() { return Deadline(std::chrono::hours(24 * 365 * 10)); }
-  bool Passed() const { return Clock::now() >= end_; }
-  // How long one wait may take: `limit`, or what is left of the call when that is less, rounded up to
-  // whole milliseconds; zero once the deadline has passed (so a zero never means "no limit").
-  std::chrono::milliseconds WaitLimit(std::chrono::milliseconds limit) const {
-    const Clock::duration left = end_ - Clock::now();
-    if (left <= Clock::duration::zero()) return std::chrono::milliseconds::zero();
-    const auto leftMs = std::chrono::ceil<std::chrono::milliseconds>(left);
-    return leftMs < limit ? leftMs : limit;
-  }
-
- private:
-  Clock::time_point end_;
-};
+using Deadline = timing::Deadline;
 
 }  // namespace pop3

@@ -2,8 +2,10 @@
 
 #include <cctype>
 #include <cstddef>
+#include <optional>
 
 #include "base64.h"
+#include "json_text.h"
 
 namespace sasl {
 namespace {
@@ -27,155 +29,6 @@ void ForEachWord(std::string_view words, Each each) {
     at = end;
   }
 }
-
-// Just enough JSON to find one member of an object: values are skipped whatever they are, strings
-// are read with their escapes. Iterative, so no input can run the stack out.
-class JsonReader {
- public:
-  explicit JsonReader(std::string_view text) : text_(text) {}
-
-  // The object's member `name` as text when it is a string or a number; false when the text is not
-  // one object or the member is missing or of another kind.
-  bool FindMember(std::string_view name, std::string& value) {
-    bool found = false;
-    SkipSpace();
-    if (!Take('{')) return false;
-    SkipSpace();
-    if (Take('}')) return AtEnd();
-    for (;;) {
-      std::string key;
-      SkipSpace();
-      if (!ReadString(key)) return false;
-      SkipSpace();
-      if (!Take(':')) return false;
-      SkipSpace();
-      if (key == name && !found) {
-        if (Peek() == '"') {
-          if (!ReadString(value)) return false;
-        } else if (Peek() == '-' || std::isdigit(static_cast<unsigned char>(Peek()))) {
-          std::size_t start = at_;
-          if (!SkipValue()) return false;
-          value.assign(text_.substr(start, at_ - start));
-        } else {
-          return false;
-        }
-        found = true;
-      } else if (!SkipValue()) {
-        return false;
-      }
-      SkipSpace();
-      if (Take(',')) continue;
-      if (!Take('}')) return false;
-      return AtEnd() && found;
-    }
-  }
-
- private:
-  char Peek() const { return at_ < text_.size() ? text_[at_] : '\0'; }
-  bool Take(char c) {
-    if (Peek() != c || at_ >= text_.size()) return false;
-    ++at_;
-    return true;
-  }
-  void SkipSpace() {
-    while (at_ < text_.size() && (text_[at_] == ' ' || text_[at_] == '\t' || text_[at_] == '\r' || text_[at_] == '\n'))
-      ++at_;
-  }
-  bool AtEnd() {
-    SkipSpace();
-    return at_ == text_.size();
-  }
-
-  bool ReadString(std::string& out) {
-    out.clear();
-    if (!Take('"')) return false;
-    while (at_ < text_.size()) {
-      char c = text_[at_++];
-      if (c == '"') return true;
-      if (static_cast<unsigned char>(c) < 0x20) return false;
-      if (c != '\\') {
-        out += c;
-        continue;
-      }
-      if (at_ >= text_.size()) return false;
-      char escaped = text_[at_++];
-      switch (escaped) {
-        case '"':
-        case '\\':
-        case '/':
-          out += escaped;
-          break;
-        case 'b':
-          out += '\b';
-          break;
-        case 'f':
-          out += '\f';
-          break;
-        case 'n':
-          out += '\n';
-          break;
-        case 'r':
-          out += '\r';
-          break;
-        case 't':
-          out += '\t';
-          break;
-        case 'u': {
-          if (text_.size() - at_ < 4) return false;
-          unsigned code = 0;
-          for (int i = 0; i < 4; ++i) {
-            char h = text_[at_++];
-            if (!std::isxdigit(static_cast<unsigned char>(h))) return false;
-            code = code * 16 + static_cast<unsigned>(std::isdigit(static_cast<unsigned char>(h))
-                                                         ? h - '0'
-                                                         : std::tolower(static_cast<unsigned char>(h)) - 'a' + 10);
-          }
-          // Statuses are ASCII words; anything else only has to stay unlike them.
-          out += code < 0x80 ? static_cast<char>(code) : '?';
-          break;
-        }
-        default:
-          return false;
-      }
-    }
-    return false;
-  }
-
-  // One value of any kind, nested ones by counting brackets.
-  bool SkipValue() {
-    int depth = 0;
-    do {
-      SkipSpace();
-      char c = Peek();
-      if (c == '"') {
-        std::string ignored;
-        if (!ReadString(ignored)) return false;
-      } else if (c == '{' || c == '[') {
-        ++depth;
-        ++at_;
-        continue;
-      } else if (c == '}' || c == ']') {
-        if (depth == 0) return false;
-        --depth;
-        ++at_;
-      } else if (c == ',' || c == ':') {
-        if (depth == 0) return false;
-        ++at_;
-        continue;
-      } else {
-        std::size_t start = at_;
-        while (at_ < text_.size() && (std::isalnum(static_cast<unsigned char>(text_[at_])) || text_[at_] == '-' ||
-                                      text_[at_] == '+' || text_[at_] == '.'))
-          ++at_;
-        if (at_ == start) return false;
-      }
-    } while (depth > 0);
-    return true;
-  }
-
-  std::string_view text_;
-  std::size_t at_ = 0;
-};
 
 }  // namespace
 
@@ -259,10 +112,12 @@ FailureChallenge ReadFailureChallenge(std::string_view base64Text) {
   FailureChallenge challenge;
   std::string json;
   if (!base64::Decode(base64Text, json)) return challenge;
-  if (!JsonReader(json).FindMember("status", challenge.status)) {
-    challenge.status.clear();
+  // What else the server puts in is none of the login's business, however deep it nests.
+  const std::optional<json_text::Object> object = json_text::Object::Parse(json, json_text::Object::kAnyDepth);
+  const json_text::Member* member = object ? object->Find("status") : nullptr;
+  if (!member || (member->kind != json_text::Member::Kind::kString && member->kind != json_text::Member::Kind::kNumber))
     return challenge;
-  }
+  challenge.status = member->text;
   const std::string& status = challenge.status;
   if (status == "invalid_token" || status == "401" || status == "400") {
     challenge.verdict = ChallengeVerdict::kTokenRefused;

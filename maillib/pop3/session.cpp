@@ -86,9 +86,17 @@ Failure Session::Open(Connector& connector, const Account& account, const Deadli
   if (!greeting.ok) return GreetingFailure(greeting);
   std::string apopTimestamp = ApopTimestamp(greeting.text);
 
-  if (Failure failure = opened->ReadCapabilities(); failure != Failure::kNone) return failure;
-  if (!opened->secure_ && opened->capabilities_.stls) {
-    if (Failure failure = opened->UpgradeWithStls(); failure != Failure::kNone) return failure;
+  if (!opened->secure_ && SecuredBefore(history, account.host, account.port, account.user)) {
+    // It must upgrade again, whatever it says it can do in the clear (asked again inside TLS anyway):
+    // STLS at once saves a round trip, and a refusal leaves nothing to log in with.
+    if (Failure failure = opened->UpgradeWithStls(); failure != Failure::kNone) {
+      return failure == Failure::kStartTlsRefused ? Failure::kTlsNoLongerOffered : failure;
+    }
+  } else {
+    if (Failure failure = opened->ReadCapabilities(); failure != Failure::kNone) return failure;
+    if (!opened->secure_ && opened->capabilities_.stls) {
+      if (Failure failure = opened->UpgradeWithStls(); failure != Failure::kNone) return failure;
+    }
   }
   if (!MayLogIn(history, account.host, account.port, account.user, opened->secure_)) {
     return opened->Fail(Failure::kTlsNoLongerOffered);

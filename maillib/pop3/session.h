@@ -59,8 +59,9 @@ using LineSink = std::function<Verdict(std::string_view line, bool cut)>;
 class Session {
  public:
   // Connects and logs in. Credentials are sent only over TLS when the server offers TLS at all, and,
-  // with a `history`, never without TLS to a server that secured a session before
-  // (kTlsNoLongerOffered); a session secured now is added to it. A token goes only inside TLS
+  // with a `history`, never without TLS to a server that secured a session before: such a server is
+  // sent STLS right after its greeting, and refusing it is kTlsNoLongerOffered, as is not offering it;
+  // a session secured now is added to it. A token goes only inside TLS
   // (kTokenNeedsTls before anything of it is sent) and only by OAUTHBEARER or XOAUTH2 (kNoTokenLogin
   // when the server offers neither); the server refusing it is kTokenRefused or kScopeRefused.
   static Failure Open(Connector& connector, const Account& account, const Deadline& deadline,

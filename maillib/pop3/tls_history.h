@@ -22,6 +22,11 @@ inline std::string TlsHistoryKey(const std::string& host, int port, const std::s
   return key + ":" + std::to_string(port) + " " + user;
 }
 
+// Whether the server secured a session of this user before; never without a history.
+inline bool SecuredBefore(TlsHistory* history, const std::string& host, int port, const std::string& user) {
+  return history && history->SecuredBefore(TlsHistoryKey(host, port, user));
+}
+
 // Whether a session, `secured` with TLS or not, may log in: not without TLS to a server that secured
 // a session before. A secured session is remembered. Without a history every session may.
 inline bool MayLogIn(TlsHistory* history, const std::string& host, int port, const std::string& user, bool secured) {

@@ -16,10 +16,7 @@ Failure CheckServerCertificate(CtxtHandle& context, const std::string& host, con
   if (QueryContextAttributesW(&context, SECPKG_ATTR_REMOTE_CERT_CONTEXT, server.put()) != SEC_E_OK || !server) {
     return Failure::kCertificateUntrusted;
   }
-  // The call's deadline as the moment it ends (a day stands for "no limit": every call has less).
-  const certificates::CheckDeadline checkDeadline(std::chrono::steady_clock::now() +
-                                                  deadline.WaitLimit(std::chrono::hours(24)));
-  switch (certificates::CheckServerCertificate(server.get(), mail_message::BytesToWide(host, CP_ACP), checkDeadline)) {
+  switch (certificates::CheckServerCertificate(server.get(), mail_message::BytesToWide(host, CP_ACP), deadline)) {
     case certificates::CertificateVerdict::kTrusted:
       return Failure::kNone;
     case certificates::CertificateVerdict::kExpired:

@@ -144,11 +144,12 @@ TEST(SessionLogin, AServerThatOnceSecuredTheSessionNeverGetsCredentialsWithoutTl
     EXPECT_EQ(history.keys, std::set<std::string>{"mail.example.org:110 ann"});
   }
   // Now STLS and the timestamp are gone (stripped on the way, perhaps): no credential, no digest.
-  for (const std::string& server : {stripped, std::string("+OK hi\r\n-ERR what?\r\n")}) {
+  for (const std::string& server : {std::string("+OK hi <1896.697170952@dbc.mtview.ca.us>\r\n-ERR unknown\r\n"),
+                                    std::string("+OK hi\r\n-ERR what?\r\n")}) {
     ScriptConnector connector(server, Failure::kNone);
     std::unique_ptr<pop3::Session> session;
     EXPECT_EQ(pop3::Session::Open(connector, account, deadline, session, &history), Failure::kTlsNoLongerOffered);
-    EXPECT_EQ(connector.Written(), "CAPA\r\n");
+    EXPECT_EQ(connector.Written(), "STLS\r\n");
   }
   // Another user on that server, or the same user elsewhere, is not affected.
   for (const pop3::Account& other :
@@ -156,6 +157,38 @@ TEST(SessionLogin, AServerThatOnceSecuredTheSessionNeverGetsCredentialsWithoutTl
     ScriptConnector connector(stripped, Failure::kNone);
     std::unique_ptr<pop3::Session> session;
     EXPECT_EQ(pop3::Session::Open(connector, other, deadline, session, &history), Failure::kNone);
+  }
+}
+
+// A server that secured a session before must do so again, so it is asked at once (the capabilities
+// it would tell in the clear change nothing); anything but a good upgrade ends the session with no
+// credential sent.
+TEST(SessionLogin, AServerThatOnceSecuredTheSessionIsAskedForTlsAtOnce) {
+  const pop3::Deadline deadline(std::chrono::minutes(1));
+  const pop3::Account account{"mail.example.org", "ann", "s3cret", 110};
+  const std::string plainAuth = "AUTH PLAIN " + std::string("AGFubgBzM2NyZXQ=") + "\r\n";
+  const LoginCase cases[] = {
+      {"upgraded: the capabilities inside TLS, then SASL PLAIN", 110,
+       std::string("+OK hi\r\n+OK go\r\n<TLS>") + kCapaSecured + "+OK in\r\n", Failure::kNone, Failure::kNone,
+       "STLS\r\nCAPA\r\n" + plainAuth},
+      {"STLS refused", 110, "+OK hi\r\n-ERR no TLS today\r\n", Failure::kNone, Failure::kTlsNoLongerOffered,
+       "STLS\r\n"},
+      {"plain text injected after the STLS answer", 110, "+OK hi\r\n+OK go\r\n+OK injected\r\n<TLS>", Failure::kNone,
+       Failure::kProtocolError, "STLS\r\n"},
+      {"certificate rejected after STLS", 110, "+OK hi <1.2@host>\r\n+OK go\r\n<TLS>", Failure::kCertificateExpired,
+       Failure::kCertificateExpired, "STLS\r\n"},
+      {"implicit TLS: no STLS", 995, std::string("+OK hi\r\n") + kCapaSecured + "+OK in\r\n", Failure::kNone,
+       Failure::kNone, "CAPA\r\n" + plainAuth},
+  };
+  for (const LoginCase& c : cases) {
+    MemoryTlsHistory history;
+    history.RememberSecured(pop3::TlsHistoryKey(account.host, c.port, account.user));
+    ScriptConnector connector(c.server, c.tls);
+    pop3::Account remembered = account;
+    remembered.port = c.port;
+    std::unique_ptr<pop3::Session> session;
+    EXPECT_EQ(pop3::Session::Open(connector, remembered, deadline, session, &history), c.expected) << c.name;
+    EXPECT_EQ(connector.Written(), c.written) << c.name;
   }
 }
 

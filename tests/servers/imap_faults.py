@@ -583,7 +583,7 @@ ImapSession.handle = _handle
 # the tagged NO only once the client sent the dummy response. Logged: "S3 C AUTHENTICATE ***",
 # "S3 C <line>" for each line after a "+", "S3 bearer <mechanism> user=<user> tls=yes|no",
 # "S3 failure challenge", "S3 dummy response" (or "S3 wrong dummy response"), "S3 refused",
-# "S3 malformed response", "S3 bye for an expired token".
+# "S3 malformed response", "S3 bye for an expired token", "S3 refused for an expired token".
 import bearer_sasl  # noqa: E402
 
 _TOKEN_IMAP_CAPS = ["IMAP4rev1", "STARTTLS", "UIDPLUS", "MOVE"]
@@ -599,6 +599,11 @@ TOKEN_IMAP_SCENARIOS = {
     # Let in, then the session ends at EXAMINE because the token ran out.
     "imap-token-expires": {"caps": _TOKEN_IMAP_CAPS + ["SASL-IR", "AUTH=XOAUTH2"], "starttls": "good",
                            "expires_at": "EXAMINE"},
+    # Let in, then one command refused with a NO saying the token expired (the session goes on).
+    "imap-token-search-expires": {"caps": _TOKEN_IMAP_CAPS + ["SASL-IR", "AUTH=OAUTHBEARER"], "starttls": "good",
+                                  "expired_no_at": "UID SEARCH"},
+    "imap-token-move-expires": {"caps": _TOKEN_IMAP_CAPS + ["SASL-IR", "AUTH=OAUTHBEARER"], "starttls": "good",
+                                "expired_no_at": "UID MOVE"},
 }
 IMAP_SCENARIOS.update(TOKEN_IMAP_SCENARIOS)
 
@@ -657,6 +662,10 @@ def _handle_tokens(session, tag, verb, argument):
             session.log("bye for an expired token")
             session.reply("* BYE Session invalidated - AccessTokenExpired")
             session.goodbye()
+        if verb == session.b.get("expired_no_at") and session.logged_in:
+            session.log("refused for an expired token")
+            session.reply(tag + " NO [EXPIRED] Access token expired")
+            return True
     return _handle_without_tokens(session, tag, verb, argument)
 
 

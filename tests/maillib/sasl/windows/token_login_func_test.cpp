@@ -487,4 +487,27 @@ TEST_F(TokenLoginFunc, ImapFaultServerSeesTheTokenOnlyInsideTlsAndSaysNoAfterThe
   EXPECT_EQ(log.find(kFaultToken), std::string::npos) << log;
 }
 
+// A NO saying the token expired, to a command after the login: the check's search, a delete's move.
+// Either is a refused token, so the docklet refreshes it and tries once more; the refused delete
+// removed nothing.
+TEST_F(TokenLoginFunc, ANoSayingTheTokenExpiredAfterTheLoginRefusesIt) {
+  EXPECT_EQ(library_.Outcome(ImapFault("imap-token-search-expires")), "refused: sign-in refused");
+
+  const Login login = ImapFault("imap-token-move-expires");
+  LoginLibrary::Check check = library_.CheckMailAs(login);
+  ASSERT_EQ(check.result, 3) << (check.lines.empty() ? "" : check.lines[0]);
+  const std::size_t from = FaultLogSize("imap-token-move-expires");
+  std::string reason;
+  EXPECT_EQ(library_.DeleteMailAs(login, check.ids[0], reason), mail_library_api::kLoginRefused);
+  EXPECT_EQ(reason, "sign-in refused");
+  std::vector<maillib_test::FaultSession> sessions = FaultSessions("imap-token-move-expires", from);
+  ASSERT_EQ(sessions.size(), 1u);
+  EXPECT_TRUE(sessions[0].Saw("refused for an expired token"));
+  for (const char* change : {"moved", "copied", "expunged"}) EXPECT_FALSE(sessions[0].Saw(change)) << change;
+  for (const char* verb : {"UID COPY", "UID STORE", "UID EXPUNGE"}) EXPECT_EQ(sessions[0].Count(verb), 0) << verb;
+  LoginLibrary::Check after = library_.CheckMailAs(login);
+  EXPECT_EQ(after.result, 3);
+  EXPECT_EQ(after.ids, check.ids);
+}
+
 }  // namespace

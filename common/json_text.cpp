@@ -1,13 +1,15 @@
-#include "json_object.h"
+#include "json_text.h"
 
 #include <cstdint>
 
-namespace signin {
+#include "utf8_append.h"
+
+namespace json_text {
 namespace {
 
 class Reader {
  public:
-  explicit Reader(std::string_view text) : text_(text) {}
+  Reader(std::string_view text, std::size_t maxDepth) : text_(text), maxDepth_(maxDepth) {}
 
   void SkipBlanks() {
     while (pos_ < text_.size() &&
@@ -15,6 +17,21 @@ class Reader {
       ++pos_;
   }
   bool AtEnd() const { return pos_ >= text_.size(); }
+
+  // The top-level object, its members into `members`.
+  bool TopObject(std::map<std::string, Member>& members) {
+    if (maxDepth_ < 1 || !Take('{')) return false;
+    if (Take('}')) return true;
+    do {
+      std::string name;
+      Member member;
+      if (!Name(name) || !Value(member)) return false;
+      members[name] = std::move(member);  // a repeated name: the last one, as most readers do
+    } while (Take(','));
+    return Take('}');
+  }
+
+ private:
   bool Take(char c) {
     SkipBlanks();
     if (pos_ < text_.size() && text_[pos_] == c) {
@@ -28,59 +45,100 @@ class Reader {
     return pos_ < text_.size() ? text_[pos_] : '\0';
   }
 
-  bool Value(JsonMember& member, int depth) {
-    if (depth > JsonObject::kMaxDepth) return false;
+  // A member's name and the colon after it.
+  bool Name(std::string& name) { return Peek() == '"' && String(name) && Take(':'); }
+
+  // A top-level member's value.
+  bool Value(Member& member) {
     switch (Peek()) {
-      case '"':
-        member.kind = JsonMember::Kind::kString;
-        return String(member.text);
       case '{':
-        member.kind = JsonMember::Kind::kObject;
-        return Object(nullptr, depth + 1);
+        member.kind = Member::Kind::kObject;
+        return SkipNested(2);
       case '[':
-        member.kind = JsonMember::Kind::kArray;
-        return Array(member.strings, depth + 1);
-      case 't':
-        member.kind = JsonMember::Kind::kBoolean;
-        member.boolean = true;
-        return Word("true");
-      case 'f':
-        member.kind = JsonMember::Kind::kBoolean;
-        return Word("false");
-      case 'n':
-        member.kind = JsonMember::Kind::kNull;
-        return Word("null");
+        member.kind = Member::Kind::kArray;
+        return Array(member.strings);
       default:
-        member.kind = JsonMember::Kind::kNumber;
-        return Number(member.text);
+        return Scalar(member);
     }
   }
 
-  // An object; its members go to `members` when given (the top level), else are only checked.
-  bool Object(std::map<std::string, JsonMember>* members, int depth) {
-    if (depth > JsonObject::kMaxDepth || !Take('{')) return false;
-    if (Take('}')) return true;
-    do {
-      std::string name;
-      JsonMember member;
-      if (Peek() != '"' || !String(name) || !Take(':') || !Value(member, depth)) return false;
-      if (members) (*members)[name] = std::move(member);  // a repeated name: the last one, as most readers do
-    } while (Take(','));
-    return Take('}');
-  }
-
-  bool Array(std::vector<std::string>& strings, int depth) {
-    if (depth > JsonObject::kMaxDepth || !Take('[')) return false;
+  // A top-level member's array: its string elements are kept, nested values checked and skipped.
+  bool Array(std::vector<std::string>& strings) {
+    if (maxDepth_ < 2 || !Take('[')) return false;
     if (Take(']')) return true;
     do {
-      JsonMember element;
-      if (!Value(element, depth)) return false;
-      if (element.kind == JsonMember::Kind::kString) strings.push_back(std::move(element.text));
+      const char next = Peek();
+      if (next == '{' || next == '[') {
+        if (!SkipNested(3)) return false;
+        continue;
+      }
+      Member element;
+      if (!Scalar(element)) return false;
+      if (element.kind == Member::Kind::kString) strings.push_back(std::move(element.text));
     } while (Take(','));
     return Take(']');
   }
 
- private:
+  // The object or array that begins here, at nesting `depth`, and all inside it; the brackets still
+  // open are kept in a list rather than on the stack.
+  bool SkipNested(std::size_t depth) {
+    std::string open;
+    for (;;) {
+      // Here a value begins.
+      const char next = Peek();
+      bool valueEnded = true;
+      if (next == '{' || next == '[') {
+        if (depth + open.size() > maxDepth_) return false;
+        ++pos_;
+        open.push_back(next);
+        const char close = next == '{' ? '}' : ']';
+        if (Take(close)) {
+          open.pop_back();
+        } else {
+          valueEnded = false;
+          std::string ignored;
+          if (next == '{' && !Name(ignored)) return false;
+        }
+      } else {
+        Member ignored;
+        if (!Scalar(ignored)) return false;
+      }
+      if (!valueEnded) continue;
+      // After a value: a comma goes on in the innermost bracket, its closing one ends it.
+      for (;;) {
+        if (open.empty()) return true;
+        if (Take(',')) {
+          std::string ignored;
+          if (open.back() == '{' && !Name(ignored)) return false;
+          break;
+        }
+        if (!Take(open.back() == '{' ? '}' : ']')) return false;
+        open.pop_back();
+      }
+    }
+  }
+
+  bool Scalar(Member& member) {
+    switch (Peek()) {
+      case '"':
+        member.kind = Member::Kind::kString;
+        return String(member.text);
+      case 't':
+        member.kind = Member::Kind::kBoolean;
+        member.boolean = true;
+        return Word("true");
+      case 'f':
+        member.kind = Member::Kind::kBoolean;
+        return Word("false");
+      case 'n':
+        member.kind = Member::Kind::kNull;
+        return Word("null");
+      default:
+        member.kind = Member::Kind::kNumber;
+        return Number(member.text);
+    }
+  }
+
   bool Word(std::string_view word) {
     if (text_.substr(pos_, word.size()) != word) return false;
     pos_ += word.size();
@@ -125,24 +183,6 @@ class Reader {
         return false;
     }
     return true;
-  }
-
-  static void AppendUtf8(std::string& out, uint32_t code) {
-    if (code < 0x80) {
-      out += static_cast<char>(code);
-    } else if (code < 0x800) {
-      out += static_cast<char>(0xC0 | (code >> 6));
-      out += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-      out += static_cast<char>(0xE0 | (code >> 12));
-      out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (code >> 18));
-      out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (code & 0x3F));
-    }
   }
 
   bool String(std::string& out) {
@@ -191,7 +231,7 @@ class Reader {
           } else if (code >= 0xDC00 && code < 0xE000) {
             return false;
           }
-          AppendUtf8(out, code);
+          utf8_text::AppendUtf8(out, code);
           break;
         }
         default:
@@ -202,34 +242,34 @@ class Reader {
   }
 
   std::string_view text_;
+  std::size_t maxDepth_;
   std::size_t pos_ = 0;
 };
 
 }  // namespace
 
-std::optional<JsonObject> JsonObject::Parse(std::string_view text) {
-  JsonObject object;
-  Reader reader(text);
-  if (!reader.Object(&object.members_, 1)) return std::nullopt;
+std::optional<Object> Object::Parse(std::string_view text, std::size_t maxDepth) {
+  Object object;
+  Reader reader(text, maxDepth);
+  if (!reader.TopObject(object.members_)) return std::nullopt;
   reader.SkipBlanks();
   if (!reader.AtEnd()) return std::nullopt;
   return object;
 }
 
-const JsonMember* JsonObject::Find(const std::string& name) const {
+const Member* Object::Find(const std::string& name) const {
   const auto found = members_.find(name);
   return found == members_.end() ? nullptr : &found->second;
 }
 
-std::string JsonObject::String(const std::string& name) const {
-  const JsonMember* member = Find(name);
-  return member && member->kind == JsonMember::Kind::kString ? member->text : std::string();
+std::string Object::String(const std::string& name) const {
+  const Member* member = Find(name);
+  return member && member->kind == Member::Kind::kString ? member->text : std::string();
 }
 
-std::optional<long long> JsonObject::WholeNumber(const std::string& name) const {
-  const JsonMember* member = Find(name);
-  if (!member || (member->kind != JsonMember::Kind::kNumber && member->kind != JsonMember::Kind::kString))
-    return std::nullopt;
+std::optional<long long> Object::WholeNumber(const std::string& name) const {
+  const Member* member = Find(name);
+  if (!member || (member->kind != Member::Kind::kNumber && member->kind != Member::Kind::kString)) return std::nullopt;
   const std::string& text = member->text;
   if (text.empty() || text.size() > 12) return std::nullopt;
   long long value = 0;
@@ -240,9 +280,9 @@ std::optional<long long> JsonObject::WholeNumber(const std::string& name) const 
   return value;
 }
 
-bool JsonObject::True(const std::string& name) const {
-  const JsonMember* member = Find(name);
-  return member && member->kind == JsonMember::Kind::kBoolean && member->boolean;
+bool Object::True(const std::string& name) const {
+  const Member* member = Find(name);
+  return member && member->kind == Member::Kind::kBoolean && member->boolean;
 }
 
-}  // namespace signin
+}  // namespace json_text
