@@ -93,6 +93,47 @@ TEST_F(SignInDialog, SignInMarksTheAccountSignedInAndItStaysSoAfterSaving) {
   EXPECT_EQ(read.accounts[0].refreshToken, account.refreshToken);
 }
 
+TEST_F(SignInDialog, TheFirstCheckAfterASignInUsesTheAccessTokenThatCameWithIt) {
+  ConfigureClient("dialog-handover", R"({"user": "oauth4@example.org"})");
+  Browser::Next("follow");
+  auto* slot = AddAccountOf("dialog-handover", "oauth4@example.org");
+  WaitForCheckEnd(slot);  // the check at creation, still without a sign-in
+  Open(slot, Entry::kAccounts, [&](const Dialog& dialog) {
+    dialog.SelectListItem(IDC_ACCOUNT_LIST, 0);
+    ASSERT_TRUE(dialog.Click(IDC_ACCOUNT_SIGN_IN));
+    EXPECT_TRUE(WaitForStatus(dialog, "Signed in.")) << dialog.Text(IDC_ACCOUNT_SIGN_IN_STATUS);
+    dialog.Click(IDOK);
+    EXPECT_TRUE(WaitUntilGone(dialog.Window()));
+  });
+  const MailAccount& account = InstanceOf(slot).accounts.at(0);
+  ASSERT_TRUE(account.SignedIn());
+  ASSERT_FALSE(account.accessToken.empty());
+  // Never stored: a save writes the refresh token, protected, and nothing of the access token.
+  const std::string saved = folder_ + "handover.ini";
+  slot->Save(saved.c_str(), "Docklet");
+  EXPECT_EQ(ReadWhole(saved).find(account.accessToken), std::string::npos);
+
+  Tick(slot, kCheckTimerId);
+  WaitForCheckEnd(slot);
+  EXPECT_EQ(account.messageCount, 3);
+  EXPECT_FALSE(account.lastCheckFailed) << Labels(slot).back();
+  // The provider issued the tokens once, for the sign-in, and was asked for none since; Dovecot had
+  // it look at the one access token, which it found good.
+  int refreshes = 0, exchanges = 0, goodTokens = 0, otherTokens = 0;
+  for (const auto& entry : ProviderLog("dialog-handover")) {
+    if (entry.String("path") == "/token") {
+      refreshes += entry.String("grant_type") == "refresh_token";
+      exchanges += entry.String("grant_type") == "authorization_code";
+    } else if (entry.String("path") == "/introspect") {
+      (entry.String("outcome") == "active" ? goodTokens : otherTokens) += 1;
+    }
+  }
+  EXPECT_EQ(refreshes, 0);
+  EXPECT_EQ(exchanges, 1);
+  EXPECT_EQ(goodTokens, 1);
+  EXPECT_EQ(otherTokens, 0);
+}
+
 TEST_F(SignInDialog, ARefusedSignInChangesNothing) {
   for (const char* settings : {R"({"iss": "wrong"})", R"({"authorize_error": "access_denied"})"}) {
     ConfigureClient("dialog-refused", settings);
