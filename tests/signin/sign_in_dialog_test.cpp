@@ -1,8 +1,6 @@
 // The accounts dialog's "Sign in..." driven like a user, with the real docklet in the stand-in dock and
 // Wine's browser replaced by one that plays the user: a sign-in marks the account signed in; a refused
 // one, or closing the dialog meanwhile, changes nothing and leaves no listener behind.
-#include <winsock2.h>
-
 #include "config_dialog_fixture.h"
 #include "dock_thread_action.h"
 #include "menu_driver.h"
@@ -15,14 +13,8 @@ namespace {
 
 constexpr char kPlaceholder[] = "(signed in)";
 
-class SignInDialog : public ConfigDialogTest {
+class SignInDialog : public WithTestBrowser<ConfigDialogTest> {
  protected:
-  static void SetUpTestSuite() { installedBrowser = new BrowserInstalled(); }
-  static void TearDownTestSuite() {
-    delete installedBrowser;
-    installedBrowser = nullptr;
-  }
-
   // One account on the sign-in Dovecot, registered with the test authorization server as CLIENT.
   dockhost::DockletSlot* AddAccountOf(const std::string& client, const std::string& user) {
     SettingsValues values = {{"AccountsCount", "1"}};
@@ -40,24 +32,7 @@ class SignInDialog : public ConfigDialogTest {
   static bool StatusBegins(const Dialog& dialog, const std::string& text, DWORD timeout = 30000) {
     return dialog_driver::WaitFor([&] { return dialog.Text(IDC_ACCOUNT_SIGN_IN_STATUS).rfind(text, 0) == 0; }, timeout);
   }
-
-  static BrowserInstalled* installedBrowser;
 };
-BrowserInstalled* SignInDialog::installedBrowser = nullptr;
-
-bool Listening(int port) {
-  WSADATA data;
-  WSAStartup(MAKEWORD(2, 2), &data);
-  const SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  address.sin_port = htons(static_cast<u_short>(port));
-  const bool connected = connect(s, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
-  closesocket(s);
-  WSACleanup();
-  return connected;
-}
 
 }  // namespace
 
