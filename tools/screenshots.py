@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Screenshots of the docklet's interface: the demo's two accounts on a Dovecot of their own, the docklet
 in the stand-in dock, and tools/screenshots/ capturing each scene (the menu with its submenus, the
-previewer with a message fetched, every configuration dialog) as a PNG. Run through `scripts/dev.sh screenshots`, which prepares the
+previewer with a message fetched, every configuration dialog, and the accounts dialog once more with an
+account signed in with its provider, in a docklet of its own) as a PNG. Run through `scripts/dev.sh screenshots`, which prepares the
 Wine session on Xvfb."""
 
 import argparse

@@ -40,6 +40,9 @@ constexpr int kDeliverOffset = 7;
 constexpr int kWarmUpChecks = 200;
 // A bound for failure, never a measurement: a check asks ten servers, each read limited to 30 s.
 constexpr DWORD kCheckTimeout = 10 * 60 * 1000;
+// How long no check may have run before a census: a worker that has just posted its last answer is
+// still on its way out, and a watch that saw the last check's change starts a check of its account.
+constexpr DWORD kQuietBeforeCensus = 500;
 
 struct Options {
   std::string serversEnv;
@@ -113,7 +116,8 @@ class SoakRun {
   // `timed`: the check alone was waited for (not a previewer session around it).
   bool AwaitCheckEnd(int check, double started, bool timed);
   void JudgeCheck(int check);
-  void Census(int check);
+  bool AwaitNoCheckInFlight(int check);
+  bool Census(int check);
   void Finish();
 
   DockletInstance& Instance() const { return *static_cast<DockletInstance*>(slot_->Instance()); }
@@ -247,12 +251,26 @@ bool SoakRun::RunCheck(int check) {
   return TimerCheck(check);
 }
 
-void SoakRun::Census(int check) {
-  // Workers that have just posted their last answer are still on their way out.
-  dock_->PumpFor(500);
+// Pumps until no check has run for kQuietBeforeCensus: with push, one-account checks (a watch saw a
+// message arrive or go) start at any time after the run's own check, and a census taken while one is
+// in flight counts its thread and what it holds.
+bool SoakRun::AwaitNoCheckInFlight(int check) {
+  const auto inFlight = [&] { return Instance().worker != nullptr; };
+  const ULONGLONG end = GetTickCount64() + kCheckTimeout;
+  while (GetTickCount64() < end) {
+    if (!dock_->PumpUntil([&] { return !inFlight(); }, kCheckTimeout)) break;
+    if (!dock_->PumpUntil(inFlight, kQuietBeforeCensus)) return true;
+  }
+  errors_.Add("hang", "the checks before the census at check " + std::to_string(check) + " did not end");
+  return false;
+}
+
+bool SoakRun::Census(int check) {
+  if (!AwaitNoCheckInFlight(check)) return false;
   soak::CensusRow row{check, (NowMilliseconds() - firstCheckEnded_) / 1000, soak::TakeProcessFigures()};
   rows_.push_back(row);
   soak::PrintRow(row);
+  return true;
 }
 
 int SoakRun::Run() {
@@ -266,15 +284,15 @@ int SoakRun::Run() {
   int done = 0;
   if (completed) {
     soak::PrintTableHeader();
-    Census(0);
-    for (int check = 1; check <= options_.checks; ++check) {
+    completed = Census(0);
+    for (int check = 1; completed && check <= options_.checks; ++check) {
       if (!RunCheck(check)) {
         completed = false;
         break;
       }
       JudgeCheck(check);
       done = check;
-      if (check % options_.every == 0 || check == options_.checks) Census(check);
+      if (check % options_.every == 0 || check == options_.checks) completed = Census(check);
     }
   }
   Finish();

@@ -6,6 +6,7 @@
 #include "browser_launch.h"
 #include "pkce.h"
 #include "system_random.h"
+#include "token_clock.h"
 #include "token_client.h"
 
 namespace signin {
@@ -68,6 +69,7 @@ SignInResult RunSignIn(const SignInAccount& account, HANDLE cancel, DWORD waitMi
   }
   // The exchange is not cut short by a cancel: the code is used up either way, and a result nobody
   // takes is dropped.
+  const long long askedAt = TokenClockSeconds();
   TokenGrant grant =
       ExchangeCode(provider, account, verdict.code, verifier, request.redirectUri, Deadline(kTokenCallMilliseconds));
   WipeSecret(verdict.code);
@@ -87,6 +89,7 @@ SignInResult RunSignIn(const SignInAccount& account, HANDLE cancel, DWORD waitMi
   result.refreshToken = std::move(grant.refreshToken);
   result.accessToken = std::move(grant.accessToken);
   result.expiresIn = grant.expiresIn;
+  result.accessTokenExpiresAt = askedAt + grant.expiresIn;
   return result;
 }
 

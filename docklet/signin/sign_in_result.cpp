@@ -29,10 +29,10 @@ bool ApplySignInResult(const SignInResult& result, MailAccount& account) {
   if (result.outcome != SignInResult::Outcome::kSignedIn || result.refreshToken.empty()) return false;
   account.refreshToken = result.refreshToken;
   account.storedRefreshToken.clear();
-  // The access token held belonged to the earlier sign-in; a refused one is forgotten.
+  // The access token held belonged to the earlier sign-in: the one this sign-in brought replaces it.
   WipeSecret(account.accessToken);
-  account.accessToken.clear();
-  account.accessTokenExpiresAt = 0;
+  account.accessToken = result.accessToken;
+  account.accessTokenExpiresAt = result.accessTokenExpiresAt;
   account.signInNeeded = false;
   return true;
 }

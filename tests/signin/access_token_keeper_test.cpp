@@ -2,44 +2,17 @@
 // refused it, rotated refresh tokens taken at once, and failures passed on without a retry.
 #include <gtest/gtest.h>
 
-#include <deque>
-
 #include "access_token_keeper.h"
+#include "scripted_token_source.h"
 #include "sign_in_result.h"
 
 namespace {
 
 using signin::TokenOutcome;
 
-// Answers the refreshes it is asked with the grants it was given, in order, and counts the asks.
-class ScriptedSource : public signin::TokenSource {
- public:
-  std::deque<signin::TokenGrant> grants;
-  std::vector<std::string> askedWith;
-  signin::TokenGrant Refresh(const signin::SignInAccount& account) override {
-    askedWith.push_back(account.refreshToken);
-    if (grants.empty()) return {};
-    signin::TokenGrant next = grants.front();
-    grants.pop_front();
-    return next;
-  }
-};
-
-signin::TokenGrant Issued(const std::string& access, long long lifetime, const std::string& refresh = "") {
-  signin::TokenGrant grant;
-  grant.outcome = TokenOutcome::kIssued;
-  grant.accessToken = access;
-  grant.expiresIn = lifetime;
-  grant.refreshToken = refresh;
-  return grant;
-}
-
-signin::TokenGrant Failed(TokenOutcome outcome, const std::string& reason) {
-  signin::TokenGrant grant;
-  grant.outcome = outcome;
-  grant.reason = reason;
-  return grant;
-}
+using signin_test::Failed;
+using signin_test::Issued;
+using signin_test::ScriptedSource;
 
 }  // namespace
 
@@ -113,11 +86,19 @@ TEST(SignInResult, OnlyASignedInResultChangesTheAccount) {
   signin::SignInResult signedIn;
   signedIn.outcome = Outcome::kSignedIn;
   signedIn.refreshToken = "rt-new";
+  signedIn.accessToken = "at-new";
+  signedIn.expiresIn = 3600;
+  signedIn.accessTokenExpiresAt = 4600;
   MailAccount account = NewMailAccount(1);
   account.storedRefreshToken = "dpapi:old";
+  account.accessToken = "at-earlier-sign-in";
+  account.accessTokenExpiresAt = 9000;
   EXPECT_TRUE(signin::ApplySignInResult(signedIn, account));
   EXPECT_TRUE(account.SignedIn());
   EXPECT_EQ(account.refreshToken, "rt-new");
   EXPECT_TRUE(account.storedRefreshToken.empty());
   EXPECT_EQ(signin::SignInStatusText(signedIn), "Signed in.");
+  // The access token that came with the sign-in is the account's now: its first check uses it.
+  EXPECT_EQ(account.accessToken, "at-new");
+  EXPECT_EQ(account.accessTokenExpiresAt, 4600);
 }

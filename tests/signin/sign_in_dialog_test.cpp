@@ -1,8 +1,6 @@
 // The accounts dialog's "Sign in..." driven like a user, with the real docklet in the stand-in dock and
 // Wine's browser replaced by one that plays the user: a sign-in marks the account signed in; a refused
 // one, or closing the dialog meanwhile, changes nothing and leaves no listener behind.
-#include <winsock2.h>
-
 #include "config_dialog_fixture.h"
 #include "dock_thread_action.h"
 #include "menu_driver.h"
@@ -15,14 +13,8 @@ namespace {
 
 constexpr char kPlaceholder[] = "(signed in)";
 
-class SignInDialog : public ConfigDialogTest {
+class SignInDialog : public WithTestBrowser<ConfigDialogTest> {
  protected:
-  static void SetUpTestSuite() { installedBrowser = new BrowserInstalled(); }
-  static void TearDownTestSuite() {
-    delete installedBrowser;
-    installedBrowser = nullptr;
-  }
-
   // One account on the sign-in Dovecot, registered with the test authorization server as CLIENT.
   dockhost::DockletSlot* AddAccountOf(const std::string& client, const std::string& user) {
     SettingsValues values = {{"AccountsCount", "1"}};
@@ -40,24 +32,7 @@ class SignInDialog : public ConfigDialogTest {
   static bool StatusBegins(const Dialog& dialog, const std::string& text, DWORD timeout = 30000) {
     return dialog_driver::WaitFor([&] { return dialog.Text(IDC_ACCOUNT_SIGN_IN_STATUS).rfind(text, 0) == 0; }, timeout);
   }
-
-  static BrowserInstalled* installedBrowser;
 };
-BrowserInstalled* SignInDialog::installedBrowser = nullptr;
-
-bool Listening(int port) {
-  WSADATA data;
-  WSAStartup(MAKEWORD(2, 2), &data);
-  const SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  address.sin_port = htons(static_cast<u_short>(port));
-  const bool connected = connect(s, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
-  closesocket(s);
-  WSACleanup();
-  return connected;
-}
 
 }  // namespace
 
@@ -91,6 +66,47 @@ TEST_F(SignInDialog, SignInMarksTheAccountSignedInAndItStaysSoAfterSaving) {
   ASSERT_EQ(read.accounts.size(), 1u);
   EXPECT_TRUE(read.accounts[0].SignedIn());
   EXPECT_EQ(read.accounts[0].refreshToken, account.refreshToken);
+}
+
+TEST_F(SignInDialog, TheFirstCheckAfterASignInUsesTheAccessTokenThatCameWithIt) {
+  ConfigureClient("dialog-handover", R"({"user": "oauth4@example.org"})");
+  Browser::Next("follow");
+  auto* slot = AddAccountOf("dialog-handover", "oauth4@example.org");
+  WaitForCheckEnd(slot);  // the check at creation, still without a sign-in
+  Open(slot, Entry::kAccounts, [&](const Dialog& dialog) {
+    dialog.SelectListItem(IDC_ACCOUNT_LIST, 0);
+    ASSERT_TRUE(dialog.Click(IDC_ACCOUNT_SIGN_IN));
+    EXPECT_TRUE(WaitForStatus(dialog, "Signed in.")) << dialog.Text(IDC_ACCOUNT_SIGN_IN_STATUS);
+    dialog.Click(IDOK);
+    EXPECT_TRUE(WaitUntilGone(dialog.Window()));
+  });
+  const MailAccount& account = InstanceOf(slot).accounts.at(0);
+  ASSERT_TRUE(account.SignedIn());
+  ASSERT_FALSE(account.accessToken.empty());
+  // Never stored: a save writes the refresh token, protected, and nothing of the access token.
+  const std::string saved = folder_ + "handover.ini";
+  slot->Save(saved.c_str(), "Docklet");
+  EXPECT_EQ(ReadWhole(saved).find(account.accessToken), std::string::npos);
+
+  Tick(slot, kCheckTimerId);
+  WaitForCheckEnd(slot);
+  EXPECT_EQ(account.messageCount, 3);
+  EXPECT_FALSE(account.lastCheckFailed) << Labels(slot).back();
+  // The provider issued the tokens once, for the sign-in, and was asked for none since; Dovecot had
+  // it look at the one access token, which it found good.
+  int refreshes = 0, exchanges = 0, goodTokens = 0, otherTokens = 0;
+  for (const auto& entry : ProviderLog("dialog-handover")) {
+    if (entry.String("path") == "/token") {
+      refreshes += entry.String("grant_type") == "refresh_token";
+      exchanges += entry.String("grant_type") == "authorization_code";
+    } else if (entry.String("path") == "/introspect") {
+      (entry.String("outcome") == "active" ? goodTokens : otherTokens) += 1;
+    }
+  }
+  EXPECT_EQ(refreshes, 0);
+  EXPECT_EQ(exchanges, 1);
+  EXPECT_EQ(goodTokens, 1);
+  EXPECT_EQ(otherTokens, 0);
 }
 
 TEST_F(SignInDialog, ARefusedSignInChangesNothing) {

@@ -1,8 +1,6 @@
 // The whole sign-in against the test authorization server, with Wine's browser replaced by a program
 // that plays the user: discovery, PKCE, the loopback redirect, the code exchange, refresh with rotation,
 // and each way it must refuse or fail.
-#include <winsock2.h>
-
 #include <gtest/gtest.h>
 
 #include "https_client.h"
@@ -20,36 +18,14 @@ namespace {
 
 constexpr DWORD kShortWait = 20000;
 
-class SignInFlowTest : public ::testing::Test {
+class SignInFlowTest : public WithTestBrowser<::testing::Test> {
  protected:
-  static void SetUpTestSuite() { installedBrowser = new BrowserInstalled(); }
-  static void TearDownTestSuite() {
-    delete installedBrowser;
-    installedBrowser = nullptr;
-  }
-
   SignInResult SignIn(const signin::SignInAccount& account, DWORD wait = kShortWait) {
     return signin::RunSignIn(account, cancel_.get(), wait);
   }
 
   win::UniqueHandle cancel_{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
-  static BrowserInstalled* installedBrowser;
 };
-BrowserInstalled* SignInFlowTest::installedBrowser = nullptr;
-
-bool SomeoneListensOn(int port) {
-  WSADATA data;
-  WSAStartup(MAKEWORD(2, 2), &data);
-  const SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  address.sin_port = htons(static_cast<u_short>(port));
-  const bool connected = connect(s, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
-  closesocket(s);
-  WSACleanup();
-  return connected;
-}
 
 int CountWhere(const std::vector<signin::JsonObject>& log, const std::string& path, const std::string& outcome) {
   int n = 0;
@@ -77,7 +53,7 @@ TEST_F(SignInFlowTest, SignsInThroughDiscoveryAndRefreshesWithRotation) {
   EXPECT_NE(seen.find("login_hint=oauth1%40example.org"), std::string::npos) << seen;
   EXPECT_NE(seen.find("scope=offline_access"), std::string::npos) << seen;
   // The listener answered the one request and closed.
-  EXPECT_FALSE(SomeoneListensOn(RedirectPort(seen)));
+  EXPECT_FALSE(Listening(RedirectPort(seen)));
 
   signin::SignInAccount signedIn = account;
   signedIn.refreshToken = result.refreshToken;
@@ -118,7 +94,7 @@ TEST_F(SignInFlowTest, AnotherStateIsAnsweredWithBadRequestAndNeverEndsTheWait) 
   const std::string seen = Browser::WaitForLog();
   EXPECT_NE(seen.find("\"listener_status\": 400"), std::string::npos) << seen;
   EXPECT_EQ(CountWhere(ProviderLog("flow-state"), "/token", "issued"), 0);
-  EXPECT_FALSE(SomeoneListensOn(RedirectPort(seen)));
+  EXPECT_FALSE(Listening(RedirectPort(seen)));
 }
 
 TEST_F(SignInFlowTest, AnInjectedCodeFailsOnTheVerifier) {
@@ -163,7 +139,7 @@ TEST_F(SignInFlowTest, CancelEndsTheWaitAndClosesTheListener) {
   canceller.join();
   EXPECT_EQ(result.outcome, SignInResult::Outcome::kCancelled);
   EXPECT_LT(GetTickCount64() - start, 30000u);
-  EXPECT_FALSE(SomeoneListensOn(RedirectPort(Browser::WaitForLog())));
+  EXPECT_FALSE(Listening(RedirectPort(Browser::WaitForLog())));
   EXPECT_TRUE(ProviderLog("flow-cancel").empty() || CountWhere(ProviderLog("flow-cancel"), "/token", "issued") == 0);
 }
 
@@ -179,11 +155,8 @@ TEST_F(SignInFlowTest, ClientSecretIsSentWhereTheRegistrationHasOne) {
 
 TEST_F(SignInFlowTest, TokenServiceFailuresSayWhetherTheSignInIsNeeded) {
   ConfigureClient("flow-refresh", "{}");
-  Browser::Next("follow");
   signin::SignInAccount account = TestAccount("flow-refresh", "oauth1@example.org");
-  const SignInResult result = SignIn(account);
-  ASSERT_EQ(result.outcome, SignInResult::Outcome::kSignedIn) << result.problem;
-  account.refreshToken = result.refreshToken;
+  ASSERT_TRUE(SignInThroughBrowser(account));
   signin::ProviderTokenSource source;
   struct Case {
     const char* settings;
@@ -208,11 +181,8 @@ TEST_F(SignInFlowTest, TokenServiceFailuresSayWhetherTheSignInIsNeeded) {
 
 TEST_F(SignInFlowTest, ATokenCallEndsAtItsDeadline) {
   ConfigureClient("flow-stall", "{}");
-  Browser::Next("follow");
   signin::SignInAccount account = TestAccount("flow-stall", "oauth1@example.org");
-  const SignInResult result = SignIn(account);
-  ASSERT_EQ(result.outcome, SignInResult::Outcome::kSignedIn) << result.problem;
-  account.refreshToken = result.refreshToken;
+  ASSERT_TRUE(SignInThroughBrowser(account));
   ConfigureClient("flow-stall", R"({"refresh_failure": "stall", "stall_seconds": 30})");
   signin::ProviderEndpoints provider;
   std::string problem;

@@ -1,7 +1,5 @@
 // The sign-in worker: the result posted to the window that asked, a cancel that ends the wait, and an
 // abandoned worker that posts nothing and leaves no listener behind.
-#include <winsock2.h>
-
 #include <gtest/gtest.h>
 
 #include "sign_in_worker.h"
@@ -39,42 +37,32 @@ class ResultWindow {
   HWND window_;
 };
 
-class SignInWorkerTest : public ::testing::Test {
+class SignInWorkerTest : public WithTestBrowser<::testing::Test> {
  protected:
-  static void SetUpTestSuite() { installedBrowser = new BrowserInstalled(); }
-  static void TearDownTestSuite() {
-    delete installedBrowser;
-    installedBrowser = nullptr;
+  // A worker of CLIENT's whose browser only notes the sign-in's URL, so that it waits for a redirect
+  // that never comes; `port` is the one its listener waits on (0 when the browser noted none).
+  SignInWorker* StartWaiting(const std::string& client, int& port) {
+    ConfigureClient(client, "{}");
+    Browser::Next("record");
+    SignInWorker* worker =
+        SignInWorker::Start(TestAccount(client, "oauth3@example.org"), window_.Handle(), kDoneMessage);
+    port = worker ? RedirectPort(Browser::WaitForLog()) : 0;
+    return worker;
   }
-  static BrowserInstalled* installedBrowser;
-};
-BrowserInstalled* SignInWorkerTest::installedBrowser = nullptr;
 
-bool Listening(int port) {
-  WSADATA data;
-  WSAStartup(MAKEWORD(2, 2), &data);
-  const SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  address.sin_port = htons(static_cast<u_short>(port));
-  const bool connected = connect(s, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
-  closesocket(s);
-  WSACleanup();
-  return connected;
-}
+  ResultWindow window_;
+};
 
 }  // namespace
 
 TEST_F(SignInWorkerTest, PostsItsResultToTheWindow) {
   ConfigureClient("worker-good", R"({"user": "oauth3@example.org"})");
   Browser::Next("follow");
-  ResultWindow window;
   SignInWorker* worker =
-      SignInWorker::Start(TestAccount("worker-good", "oauth3@example.org"), window.Handle(), kDoneMessage);
+      SignInWorker::Start(TestAccount("worker-good", "oauth3@example.org"), window_.Handle(), kDoneMessage);
   ASSERT_NE(worker, nullptr);
   MSG got{};
-  ASSERT_TRUE(window.WaitForResult(30000, got));
+  ASSERT_TRUE(window_.WaitForResult(30000, got));
   EXPECT_EQ(reinterpret_cast<SignInWorker*>(got.lParam), worker);
   EXPECT_EQ(got.wParam, worker->Serial());
   EXPECT_EQ(worker->Result().outcome, SignInResult::Outcome::kSignedIn) << worker->Result().problem;
@@ -84,36 +72,28 @@ TEST_F(SignInWorkerTest, PostsItsResultToTheWindow) {
 }
 
 TEST_F(SignInWorkerTest, CancelEndsTheSignIn) {
-  ConfigureClient("worker-cancel", "{}");
-  Browser::Next("record");
-  ResultWindow window;
-  SignInWorker* worker =
-      SignInWorker::Start(TestAccount("worker-cancel", "oauth3@example.org"), window.Handle(), kDoneMessage);
+  int port = 0;
+  SignInWorker* worker = StartWaiting("worker-cancel", port);
   ASSERT_NE(worker, nullptr);
-  const std::string seen = Browser::WaitForLog();
-  ASSERT_FALSE(seen.empty());
-  EXPECT_TRUE(Listening(RedirectPort(seen)));
+  ASSERT_NE(port, 0);
+  EXPECT_TRUE(Listening(port));
   worker->Cancel();
   MSG got{};
-  ASSERT_TRUE(window.WaitForResult(10000, got));
+  ASSERT_TRUE(window_.WaitForResult(10000, got));
   EXPECT_EQ(worker->Result().outcome, SignInResult::Outcome::kCancelled);
-  EXPECT_FALSE(Listening(RedirectPort(seen)));
+  EXPECT_FALSE(Listening(port));
   worker->Abandon();
 }
 
 TEST_F(SignInWorkerTest, AbandonedWorkerPostsNothingAndClosesTheListener) {
-  ConfigureClient("worker-abandon", "{}");
-  Browser::Next("record");
-  ResultWindow window;
-  SignInWorker* worker =
-      SignInWorker::Start(TestAccount("worker-abandon", "oauth3@example.org"), window.Handle(), kDoneMessage);
+  int port = 0;
+  SignInWorker* worker = StartWaiting("worker-abandon", port);
   ASSERT_NE(worker, nullptr);
-  const std::string seen = Browser::WaitForLog();
-  ASSERT_FALSE(seen.empty());
+  ASSERT_NE(port, 0);
   worker->Abandon();
   const ULONGLONG end = GetTickCount64() + 5000;
-  while (Listening(RedirectPort(seen)) && GetTickCount64() < end) Sleep(50);
-  EXPECT_FALSE(Listening(RedirectPort(seen)));
+  while (Listening(port) && GetTickCount64() < end) Sleep(50);
+  EXPECT_FALSE(Listening(port));
   MSG got{};
-  EXPECT_FALSE(window.WaitForResult(1000, got));
+  EXPECT_FALSE(window_.WaitForResult(1000, got));
 }

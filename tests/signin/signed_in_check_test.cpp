@@ -14,9 +14,7 @@
 #include "password_codec.h"
 #include "resource_ids.h"
 #include "settings_section.h"
-#include "sign_in_flow.h"
 #include "signin_test_support.h"
-#include "win_resources.h"
 
 using namespace signin_test;
 
@@ -24,13 +22,8 @@ namespace {
 
 enum class Protocol { kImaps, kPop3Stls };
 
-class SignedInCheck : public DockFixture {
+class SignedInCheck : public WithTestBrowser<DockFixture> {
  protected:
-  static void SetUpTestSuite() { browser = new BrowserInstalled(); }
-  static void TearDownTestSuite() {
-    delete browser;
-    browser = nullptr;
-  }
   void SetUp() override {
     DockFixture::SetUp();
     settings_ = test_paths::NewTempFolder("signed-in-check") + "settings.ini";
@@ -48,11 +41,8 @@ class SignedInCheck : public DockFixture {
     signin::SignInAccount account = TestAccount(clientId, user);
     account.host = Host(protocol);
     account.port = Port(protocol);
-    Browser::Next("follow");
-    const win::UniqueHandle cancel(CreateEventW(nullptr, TRUE, FALSE, nullptr));
-    const signin::SignInResult result = signin::RunSignIn(account, cancel.get(), 20000);
-    EXPECT_EQ(result.outcome, signin::SignInResult::Outcome::kSignedIn) << result.problem;
-    return result.refreshToken;
+    EXPECT_TRUE(SignInThroughBrowser(account));
+    return account.refreshToken;
   }
 
   // The settings keys of a signed-in account n, its refresh token protected as the docklet stores it.
@@ -138,10 +128,8 @@ class SignedInCheck : public DockFixture {
     return SplitTerminated(account.headerList, sizeof account.headerList);
   }
 
-  static BrowserInstalled* browser;
   std::string settings_;
 };
-BrowserInstalled* SignedInCheck::browser = nullptr;
 
 bool HasLineWith(const std::vector<std::string>& lines, const std::string& text) {
   for (const std::string& line : lines)

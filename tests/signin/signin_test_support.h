@@ -1,11 +1,15 @@
 // What the sign-in tests under Wine share: the sign-in servers' settings (signin.env), the per-client
-// behaviour of the test authorization server and its request log, and the browser that plays the user
-// (test_browser.py, named to Wine's winebrowser for the length of the test program).
+// behaviour of the test authorization server and its request log, the browser that plays the user
+// (test_browser.py, named to Wine's winebrowser for the length of a test suite), and whether a
+// redirect listener is still there.
 #pragma once
 #include <windows.h>
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -13,6 +17,7 @@
 
 #include "json_object.h"
 #include "sign_in_account.h"
+#include "sign_in_result.h"
 #include "test_servers.h"
 
 namespace signin_test {
@@ -130,6 +135,31 @@ class BrowserInstalled {
   bool had_ = false;
   std::string previous_;
 };
+
+// A test fixture over Base (::testing::Test, or a fixture of the dock) whose suite runs with the test
+// browser named to winebrowser.
+template <class Base>
+class WithTestBrowser : public Base {
+ protected:
+  static void SetUpTestSuite() {
+    Base::SetUpTestSuite();
+    installedBrowser.emplace();
+  }
+  static void TearDownTestSuite() {
+    installedBrowser.reset();
+    Base::TearDownTestSuite();
+  }
+
+ private:
+  static inline std::optional<BrowserInstalled> installedBrowser;
+};
+
+// Whether something accepts connections on 127.0.0.1:port (a sign-in's redirect listener, say).
+bool Listening(int port);
+
+// A whole sign-in of `account` (sign_in_flow.h) with the browser going through the provider's pages
+// as a user who signs in; success sets the account's refresh token, a failure says how it ended.
+::testing::AssertionResult SignInThroughBrowser(signin::SignInAccount& account, DWORD waitMilliseconds = 20000);
 
 // The port of the redirect_uri in an authorization URL the browser noted.
 inline int RedirectPort(const std::string& browserLog) {

@@ -3,11 +3,11 @@
 // thread, and what it keeps of it; the label's "sign-in needed"; no watch for a signed-in account.
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <string>
 #include <vector>
 
 #include "check_rules.h"
+#include "scripted_token_source.h"
 #include "sign_in_result.h"
 #include "token_login.h"
 #include "watch_set.h"
@@ -16,34 +16,9 @@ namespace {
 
 using signin::TokenOutcome;
 
-class ScriptedSource : public signin::TokenSource {
- public:
-  std::deque<signin::TokenGrant> grants;
-  std::vector<std::string> askedWith;
-  signin::TokenGrant Refresh(const signin::SignInAccount& account) override {
-    askedWith.push_back(account.refreshToken);
-    if (grants.empty()) return {};
-    signin::TokenGrant next = grants.front();
-    grants.pop_front();
-    return next;
-  }
-};
-
-signin::TokenGrant Issued(const std::string& access, long long lifetime, const std::string& refresh = "") {
-  signin::TokenGrant grant;
-  grant.outcome = TokenOutcome::kIssued;
-  grant.accessToken = access;
-  grant.expiresIn = lifetime;
-  grant.refreshToken = refresh;
-  return grant;
-}
-
-signin::TokenGrant Failed(TokenOutcome outcome, const std::string& reason) {
-  signin::TokenGrant grant;
-  grant.outcome = outcome;
-  grant.reason = reason;
-  return grant;
-}
+using signin_test::Failed;
+using signin_test::Issued;
+using signin_test::ScriptedSource;
 
 // The server: answers each call with the next result and notes the token it was given.
 struct ScriptedServer {

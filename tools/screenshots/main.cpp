@@ -52,7 +52,7 @@ int main(int argc, char** argv) {
   dock.PumpUntil([&] { return dock.Recorder().Labels(slot->Window()).size() >= 2; }, 30000);
   dock.PumpFor(300);
 
-  SceneContext context{*slot, out, {}, {}};
+  SceneContext context{dock, *slot, settings, out, {}, {}};
   int status = 0;
   for (const Scene& scene : AllScenes()) {
     if (!only.empty() && only != scene.name) continue;

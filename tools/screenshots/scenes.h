@@ -11,7 +11,9 @@
 #include "stand_in_dock.h"
 
 struct SceneContext {
-  dockhost::DockletSlot& slot;
+  dockhost::StandInDock& dock;
+  dockhost::DockletSlot& slot;  // the docklet made from settingsFile
+  std::string settingsFile;
   std::string outFolder;  // ends with a backslash
   std::string scene;      // the name of the scene running
   std::vector<std::string> written;

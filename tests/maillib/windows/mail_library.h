@@ -1,5 +1,6 @@
 // postwren.func loaded as the docklet loads it (LoadLibrary + GetProcAddress), its six exports
-// called with the buffer sizes the docklet uses, and what came back in the buffers.
+// called with the buffer sizes the docklet uses, and what came back in the buffers (guarded, so that
+// a write past one shows; the login exports' tests use the same guards).
 #pragma once
 
 #include <windows.h>
@@ -14,6 +15,40 @@
 #include "win_resources.h"
 
 namespace maillib_test {
+
+// A buffer of `size` bytes handed to an export, followed by guard bytes the export must leave as
+// they are; the unwritten part of the buffer holds the guard byte too, so a missing NUL shows.
+class GuardedBuffer {
+ public:
+  explicit GuardedBuffer(int size) : size_(static_cast<std::size_t>(size)), bytes_(size_ + kGuardSize, kGuard) {}
+  char* Data() { return bytes_.data(); }
+  // Records a failure when the export wrote past the buffer (`what` names the buffer).
+  void ExpectGuardIntact(const char* what) const {
+    EXPECT_EQ(std::string(bytes_.data() + size_, kGuardSize), std::string(kGuardSize, kGuard))
+        << "wrote past the " << what;
+  }
+  // The buffer's text up to its first NUL (all of it when there is none).
+  std::string Text() const { return std::string(bytes_.data(), strnlen(bytes_.data(), size_)); }
+
+ private:
+  static constexpr std::size_t kGuardSize = 16;
+  static constexpr char kGuard = '\x7f';
+  std::size_t size_;
+  std::vector<char> bytes_;
+};
+
+// The first `count` NUL-terminated strings of a buffer, empty ones included (the later ones when
+// the buffer ends first).
+inline std::vector<std::string> NulTerminatedStrings(const char* buffer, int size, int count) {
+  std::vector<std::string> strings;
+  const char* end = buffer + size;
+  for (const char* at = buffer; at < end && static_cast<int>(strings.size()) < count;) {
+    std::size_t length = strnlen(at, static_cast<std::size_t>(end - at));
+    strings.emplace_back(at, length);
+    at += length + 1;
+  }
+  return strings;
+}
 
 struct Account {
   std::string host;
@@ -84,8 +119,8 @@ class MailLibrary {
         checkIds_(a.host.c_str(), a.user.c_str(), a.password.c_str(), a.port, lines.Data(), size, ids.Data(), idsSize);
     lines.ExpectGuardIntact("lines");
     ids.ExpectGuardIntact("ids");
-    result.lines = Strings(lines.Data(), size, result.count < 0 ? 1 : result.count);
-    result.ids = Strings(ids.Data(), idsSize, static_cast<int>(result.lines.size()));
+    result.lines = NulTerminatedStrings(lines.Data(), size, result.count < 0 ? 1 : result.count);
+    result.ids = NulTerminatedStrings(ids.Data(), idsSize, static_cast<int>(result.lines.size()));
     return result;
   }
   int GetMailById(const Account& a, const std::string& id, std::string& text) const {
@@ -115,40 +150,6 @@ class MailLibrary {
   mail_library_api::CheckMailIdsFn checkIds_ = nullptr;
   mail_library_api::GetMailByIdFn getById_ = nullptr;
   mail_library_api::DeleteMailByIdFn deleteById_ = nullptr;
-
-  // A buffer of `size` bytes handed to an export, followed by guard bytes the export must leave as
-  // they are; the unwritten part of the buffer holds the guard byte too, so a missing NUL shows.
-  class GuardedBuffer {
-   public:
-    explicit GuardedBuffer(int size) : size_(static_cast<std::size_t>(size)), bytes_(size_ + kGuardSize, kGuard) {}
-    char* Data() { return bytes_.data(); }
-    // Records a failure when the export wrote past the buffer (`what` names the buffer).
-    void ExpectGuardIntact(const char* what) const {
-      EXPECT_EQ(std::string(bytes_.data() + size_, kGuardSize), std::string(kGuardSize, kGuard))
-          << "wrote past the " << what;
-    }
-    // The buffer's text up to its first NUL (all of it when there is none).
-    std::string Text() const { return std::string(bytes_.data(), strnlen(bytes_.data(), size_)); }
-
-   private:
-    static constexpr std::size_t kGuardSize = 16;
-    static constexpr char kGuard = '\x7f';
-    std::size_t size_;
-    std::vector<char> bytes_;
-  };
-
-  // The first `count` NUL-terminated strings of a buffer, empty ones included (the later ones when
-  // the buffer ends first).
-  static std::vector<std::string> Strings(const char* buffer, int size, int count) {
-    std::vector<std::string> strings;
-    const char* end = buffer + size;
-    for (const char* at = buffer; at < end && static_cast<int>(strings.size()) < count;) {
-      std::size_t length = strnlen(at, static_cast<std::size_t>(end - at));
-      strings.emplace_back(at, length);
-      at += length + 1;
-    }
-    return strings;
-  }
 };
 
 }  // namespace maillib_test

@@ -1,5 +1,6 @@
 // postwren.func loaded as the docklet loads it, and its three login exports (CheckMailAs, GetMailAs,
-// DeleteMailAs) called with a MailLogin and the docklet's buffer sizes.
+// DeleteMailAs) called with a MailLogin and the docklet's buffer sizes, the check's buffers guarded as
+// mail_library.h guards those of the password exports.
 #pragma once
 
 #include <windows.h>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "mail_library.h"
 #include "mail_library_api.h"
 #include "win_resources.h"
 
@@ -41,14 +43,14 @@ class LoginLibrary {
   Check CheckMailAs(const MailLogin* record) const {
     const int size = mail_library_api::kListBufferSize;
     const int idsSize = mail_library_api::kIdBufferSize;
-    std::vector<char> lines(size + kGuard, kGuardByte);
-    std::vector<char> ids(idsSize + kGuard, kGuardByte);
+    GuardedBuffer lines(size);
+    GuardedBuffer ids(idsSize);
     Check check;
-    check.result = check_(record, lines.data(), size, ids.data(), idsSize);
-    EXPECT_EQ(std::string(lines.data() + size, kGuard), std::string(kGuard, kGuardByte)) << "wrote past the lines";
-    EXPECT_EQ(std::string(ids.data() + idsSize, kGuard), std::string(kGuard, kGuardByte)) << "wrote past the ids";
-    check.lines = Strings(lines.data(), size, check.result < 0 ? 1 : check.result);
-    check.ids = Strings(ids.data(), idsSize, check.result < 0 ? 0 : static_cast<int>(check.lines.size()));
+    check.result = check_(record, lines.Data(), size, ids.Data(), idsSize);
+    lines.ExpectGuardIntact("lines");
+    ids.ExpectGuardIntact("ids");
+    check.lines = NulTerminatedStrings(lines.Data(), size, check.result < 0 ? 1 : check.result);
+    check.ids = NulTerminatedStrings(ids.Data(), idsSize, check.result < 0 ? 0 : static_cast<int>(check.lines.size()));
     return check;
   }
   Check CheckMailAs(const Login& login) const {
@@ -84,20 +86,6 @@ class LoginLibrary {
   }
 
  private:
-  static constexpr std::size_t kGuard = 16;
-  static constexpr char kGuardByte = '\x7f';
-
-  static std::vector<std::string> Strings(const char* buffer, int size, int count) {
-    std::vector<std::string> strings;
-    const char* end = buffer + size;
-    for (const char* at = buffer; at < end && static_cast<int>(strings.size()) < count;) {
-      std::size_t length = strnlen(at, static_cast<std::size_t>(end - at));
-      strings.emplace_back(at, length);
-      at += length + 1;
-    }
-    return strings;
-  }
-
   win::UniqueModule module_;
   mail_library_api::CheckMailAsFn check_ = nullptr;
   mail_library_api::GetMailAsFn get_ = nullptr;
