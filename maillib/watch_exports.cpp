@@ -1,6 +1,6 @@
 // The watch exports of postwren.func: WatchMail, WatchMailAs, StopWatch, RenewWatch, RenewWatchWith and
-// WatchStatus over the one watch hub of the process. They run on the caller's thread, change the watch table and return at
-// once; the hub's threads do the rest and only ever post to the caller's window.
+// WatchStatus over the one watch hub of the process. They run on the caller's thread, change the watch table and return
+// at once; the hub's threads do the rest and only ever post to the caller's window.
 #include <winsock2.h>
 
 #include <string>

@@ -33,11 +33,15 @@ WatchCalls LibraryWatchCalls(const MailLibrary& library, HWND notifyWindow, UINT
   return {
       [=](const WatchLogin& login) {
         if (!login.signedIn)
-          return watchMail(login.host.c_str(), login.username.c_str(), login.secret.c_str(), login.port,
-                           notifyWindow, message);
+          return watchMail(login.host.c_str(), login.username.c_str(), login.secret.c_str(), login.port, notifyWindow,
+                           message);
         if (!watchMailAs) return 0;
-        const MailLogin record{static_cast<int>(sizeof(MailLogin)), login.host.c_str(),  login.username.c_str(),
-                               login.secret.c_str(),                login.port,         mail_library_api::kLoginBearerToken};
+        const MailLogin record{static_cast<int>(sizeof(MailLogin)),
+                               login.host.c_str(),
+                               login.username.c_str(),
+                               login.secret.c_str(),
+                               login.port,
+                               mail_library_api::kLoginBearerToken};
         return watchMailAs(&record, notifyWindow, message);
       },
       [=](int watch) { stopWatch(watch); },

@@ -89,8 +89,8 @@ void WatchSet::Reconcile(const std::vector<MailAccount>& accounts) {
   std::vector<WatchEntry> next;
   next.reserve(accounts.size());
   for (const MailAccount& account : accounts) {
-    const auto kept = std::find_if(entries_.begin(), entries_.end(),
-                                   [&](const WatchEntry& entry) { return InLine(entry, account); });
+    const auto kept =
+        std::find_if(entries_.begin(), entries_.end(), [&](const WatchEntry& entry) { return InLine(entry, account); });
     if (kept != entries_.end()) {
       next.push_back(*kept);  // a copy: the old entries' secrets are wiped below
       HandOver(next.back(), account);

@@ -30,7 +30,7 @@ struct IdleStep {
   // kDead: why (kTokenRefused: a connection logged in with a token that the server ended because the
   // token expired; a reconnect with the same token is no use)
   pop3::Failure failure = pop3::Failure::kNone;
-  std::string reason;                            // kNotAvailable: why, one line
+  std::string reason;  // kNotAvailable: why, one line
 };
 
 // Untagged responses that say the mailbox changed.

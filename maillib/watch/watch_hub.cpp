@@ -126,8 +126,7 @@ void WaitToReconnect(Shared& shared, WatchEntry& entry, int watch, Failure failu
 
 // The server refused the password or the token: no more tries with it.
 bool LoginRefused(Failure failure) {
-  return failure == Failure::kLoginRejected || failure == Failure::kTokenRefused ||
-         failure == Failure::kScopeRefused;
+  return failure == Failure::kLoginRejected || failure == Failure::kTokenRefused || failure == Failure::kScopeRefused;
 }
 
 // The server can't take this token login at all (no TLS, no bearer mechanism): a fresh token changes
@@ -318,8 +317,7 @@ bool HubThread::Turn(Shared& s, Clock::time_point now, std::vector<Post>& posts,
       entry.phase = WatchEntry::Phase::kLive;
       live_.erase(handoff.watch);  // never there: a watch connects only while it has no connection
       const bool tokenLogin = entry.login.account.method == pop3::LoginMethod::kBearerToken;
-      auto placed =
-          live_.emplace(handoff.watch, Live(std::move(handoff.connection), s.timing.idle, tokenLogin)).first;
+      auto placed = live_.emplace(handoff.watch, Live(std::move(handoff.connection), s.timing.idle, tokenLogin)).first;
       placed->second.target = entry.target;
       placed->second.message = entry.message;
       placed->second.secretGeneration = handoff.secretGeneration;

@@ -95,9 +95,9 @@ class SignedInPush : public DockFixture {
     const bool pushing =
         dock_->PumpUntil([&] { return WatchOf(slot) && StatusOf(slot) == mail_library_api::kWatchPushing; }, 20000);
     dock_->PumpFor(200);  // the watch's own message about it
-    return pushing && dock_->PumpUntil(
-                          [&] { return InstanceOf(slot).worker == nullptr && InstanceOf(slot).pendingChecks.empty(); },
-                          20000);
+    return pushing &&
+           dock_->PumpUntil(
+               [&] { return InstanceOf(slot).worker == nullptr && InstanceOf(slot).pendingChecks.empty(); }, 20000);
   }
   bool WaitForLabel(dockhost::DockletSlot* slot, const std::string& label, DWORD timeout = kPushWait) {
     return dock_->PumpUntil([&] { return !Labels(slot).empty() && Labels(slot).back() == label; }, timeout);

@@ -207,8 +207,7 @@ TEST(IdleWithToken, AnExpiredTokenEndsTheConnectionAsRefused) {
        Failure::kNone},
       {"a password login is never refused by these words", false, true, "* BYE [EXPIRED] Session expired",
        IdleStep::End::kDead, Failure::kConnectionLost},
-      {"nor is its IDLE", false, false, "I1 NO [EXPIRED] token expired", IdleStep::End::kNotAvailable,
-       Failure::kNone},
+      {"nor is its IDLE", false, false, "I1 NO [EXPIRED] token expired", IdleStep::End::kNotAvailable, Failure::kNone},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

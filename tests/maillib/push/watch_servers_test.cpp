@@ -378,10 +378,9 @@ TEST_F(WatchAgainstServers, RenewWithReconnectsARefusedWatchAtOnceWithTheNewSecr
   std::this_thread::sleep_for(milliseconds(700));
   EXPECT_EQ(hub_.Status(watch, nullptr), WatchState::kPushing);
   const std::vector<WatchPost> posts = platform_.Posts();
-  const long statusPosts =
-      std::count_if(posts.begin() + static_cast<std::ptrdiff_t>(before), posts.end(), [&](const WatchPost& post) {
-        return post.watch == watch && post.what == watch::kPostStatusChanged;
-      });
+  const long statusPosts = std::count_if(
+      posts.begin() + static_cast<std::ptrdiff_t>(before), posts.end(),
+      [&](const WatchPost& post) { return post.watch == watch && post.what == watch::kPostStatusChanged; });
   EXPECT_EQ(statusPosts, 2) << "connecting, then pushing; nothing after the second secret";
   hub_.Stop(watch);
   EXPECT_FALSE(hub_.RenewWith(watch, "late")) << "a stopped watch takes nothing";

@@ -91,10 +91,10 @@ class PostWindow {
 
 class WatchAsFunc : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { browser_ = new BrowserInstalled(); }
+  static void SetUpTestSuite() { browser = new BrowserInstalled(); }
   static void TearDownTestSuite() {
-    delete browser_;
-    browser_ = nullptr;
+    delete browser;
+    browser = nullptr;
   }
   void SetUp() override {
     ASSERT_TRUE(module_) << MAIL_LIBRARY_PATH;
@@ -139,7 +139,7 @@ class WatchAsFunc : public ::testing::Test {
   }
   static void Deliver(const std::string& subject) {
     test_servers::Servers::DeliverInto(Env().Path("oauth_mail_root") + "/" + kUser + "/Maildir",
-                                    test_servers::SimpleMessage("Ann Lee <ann@example.org>", subject, "Hi\r\n"));
+                                       test_servers::SimpleMessage("Ann Lee <ann@example.org>", subject, "Hi\r\n"));
   }
   static std::string DovecotLog() { return ReadWhole(Env().Path("oauth_log")); }
   static int Introspections(const std::string& outcome) {
@@ -149,7 +149,7 @@ class WatchAsFunc : public ::testing::Test {
     return n;
   }
 
-  static BrowserInstalled* browser_;
+  static BrowserInstalled* browser;
   win::UniqueModule module_{LoadLibraryA(MAIL_LIBRARY_PATH)};
   mail_library_api::WatchMailAsFn watchMailAs_ = nullptr;
   mail_library_api::RenewWatchWithFn renewWatchWith_ = nullptr;
@@ -157,7 +157,7 @@ class WatchAsFunc : public ::testing::Test {
   mail_library_api::WatchStatusFn watchStatus_ = nullptr;
   PostWindow window_;
 };
-BrowserInstalled* WatchAsFunc::browser_ = nullptr;
+BrowserInstalled* WatchAsFunc::browser = nullptr;
 
 TEST_F(WatchAsFunc, ATokenWatchPushesAndARefusedOneReconnectsWithTheNextToken) {
   ConfigureClient(kClient, std::string(R"({"user": ")") + kUser + R"(", "rotate": false})");
@@ -260,8 +260,12 @@ TEST_F(WatchAsFunc, WhatCannotBeWatchedWithATokenGetsNoNumberOrIsNotAvailable) {
   // why it can't be.
   const test_servers::Servers servers;
   const std::string plain = "imap://" + servers.Get("dovecot_host");
-  MailLogin clear{static_cast<int>(sizeof(MailLogin)), plain.c_str(), "idle5", "at-never-sent",
-                  servers.Port("dovecot_plain_imap_port"), mail_library_api::kLoginBearerToken};
+  MailLogin clear{static_cast<int>(sizeof(MailLogin)),
+                  plain.c_str(),
+                  "idle5",
+                  "at-never-sent",
+                  servers.Port("dovecot_plain_imap_port"),
+                  mail_library_api::kLoginBearerToken};
   const int watch = watchMailAs_(&clear, window_.Handle(), kWatchMessage);
   ASSERT_GT(watch, 0);
   std::string reason;
