@@ -123,8 +123,8 @@ class WatchAsFunc : public ::testing::Test {
     return grant.accessToken;
   }
 
-  int WatchAs(const std::string& host, int port, const std::string& token) {
-    const MailLogin login{static_cast<int>(sizeof(MailLogin)), host.c_str(), kUser, token.c_str(), port,
+  int WatchAs(const std::string& host, int port, const std::string& token, const std::string& user = kUser) {
+    const MailLogin login{static_cast<int>(sizeof(MailLogin)), host.c_str(), user.c_str(), token.c_str(), port,
                           mail_library_api::kLoginBearerToken};
     return watchMailAs_(&login, window_.Handle(), kWatchMessage);
   }
@@ -140,6 +140,11 @@ class WatchAsFunc : public ::testing::Test {
   static void Deliver(const std::string& subject) {
     test_servers::Servers::DeliverInto(Env().Path("oauth_mail_root") + "/" + kUser + "/Maildir",
                                        test_servers::SimpleMessage("Ann Lee <ann@example.org>", subject, "Hi\r\n"));
+  }
+  static int Count(const std::string& text, const std::string& what) {
+    int n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
   }
   static std::string DovecotLog() { return ReadWhole(Env().Path("oauth_log")); }
   static int Introspections(const std::string& outcome) {
@@ -273,6 +278,54 @@ TEST_F(WatchAsFunc, WhatCannotBeWatchedWithATokenGetsNoNumberOrIsNotAvailable) {
   Status(watch, &reason);
   EXPECT_EQ(reason, "sign-in needs a secure connection");
   stopWatch_(watch);
+}
+
+TEST_F(WatchAsFunc, SessionsTheServerEndsForTheTokenStopTheWatchAsRefused) {
+  const test_servers::Servers servers;
+  const std::string faultToken = "fault-token-4f1c9";  // the one the fault server lets in
+  struct Case {
+    const char* scenario;
+    std::string token;
+    int status;
+    const char* reason;
+    const char* logged;  // what the server's log shows of the session
+  };
+  const Case cases[] = {
+      // Let in, pushing, then a goodbye during IDLE saying the token ran out.
+      {"imap-token-idle-expires", faultToken, mail_library_api::kWatchLoginRefused, "sign-in refused", "bye in IDLE"},
+      // Let in, and the session ends at EXAMINE because the token ran out.
+      {"imap-token-expires", faultToken, mail_library_api::kWatchLoginRefused, "sign-in refused",
+       "bye for an expired token"},
+      {"imap-token-oauthbearer", "not-the-fault-token", mail_library_api::kWatchLoginRefused, "sign-in refused",
+       "dummy response"},
+      // Let in, over TLS; without IDLE the minute check is all there is.
+      {"imap-token-oauthbearer", faultToken, mail_library_api::kWatchNotAvailable, "server has no IDLE", "logged in"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.scenario);
+    const std::size_t from = servers.FaultLog(c.scenario).size();
+    const int watch = WatchAs("imap://" + servers.FaultHost(c.scenario), servers.FaultPort(c.scenario), c.token,
+                              servers.Get("fault_user"));
+    ASSERT_GT(watch, 0);
+    std::string reason;
+    EXPECT_TRUE(WaitForStatus(watch, c.status)) << Status(watch, &reason) << " " << reason;
+    Status(watch, &reason);
+    EXPECT_EQ(reason, c.reason);
+    // Nothing more is tried with that token.
+    window_.PumpUntil([] { return false; }, milliseconds(1500));
+    EXPECT_EQ(Status(watch), c.status);
+    const std::string log = servers.FaultLog(c.scenario).substr(from);
+    EXPECT_NE(log.find(c.logged), std::string::npos) << log;
+    EXPECT_NE(log.find("tls=yes"), std::string::npos) << log;
+    EXPECT_EQ(Count(log, "bearer "), 1) << log;
+    if (c.status == mail_library_api::kWatchLoginRefused) {
+      // Handed a token, the refused watch tries again at once.
+      ASSERT_EQ(renewWatchWith_(watch, c.token.c_str()), 1);
+      EXPECT_TRUE(window_.PumpUntil([&] { return Count(servers.FaultLog(c.scenario).substr(from), "bearer ") == 2; },
+                                    milliseconds(10000)));
+    }
+    stopWatch_(watch);
+  }
 }
 
 }  // namespace
