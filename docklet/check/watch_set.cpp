@@ -48,6 +48,10 @@ WatchLogin LoginOf(const MailAccount& account) {
           signedIn};
 }
 
+WatchPlan::~WatchPlan() {
+  for (WatchLogin& login : start) Wipe(login.secret);
+}
+
 WatchPlan PlanWatches(const std::vector<WatchEntry>& entries, const std::vector<MailAccount>& accounts) {
   WatchPlan plan;
   for (const WatchEntry& entry : entries) {

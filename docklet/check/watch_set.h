@@ -59,6 +59,12 @@ struct WatchPlan {
   std::vector<int> stop;
   std::vector<WatchLogin> start;
   std::vector<int> handOver;
+  WatchPlan() = default;
+  WatchPlan(const WatchPlan&) = default;
+  WatchPlan& operator=(const WatchPlan&) = default;
+  WatchPlan(WatchPlan&&) = default;
+  WatchPlan& operator=(WatchPlan&&) = default;
+  ~WatchPlan();  // wipes the secrets of `start`
 };
 WatchPlan PlanWatches(const std::vector<WatchEntry>& entries, const std::vector<MailAccount>& accounts);
 
