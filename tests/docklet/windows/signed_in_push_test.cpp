@@ -12,9 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "dialog_driver.h"
 #include "dock_fixture.h"
 #include "dpapi_protector.h"
 #include "password_codec.h"
+#include "resource_ids.h"
 #include "settings_section.h"
 #include "sign_in_flow.h"
 #include "signin_test_support.h"
@@ -50,8 +52,8 @@ class SignedInPush : public DockFixture {
   }
 
   // A real sign-in of kUser: its refresh token.
-  static std::string SignIn() {
-    signin::SignInAccount account = TestAccount(kClient, kUser);
+  static std::string SignIn(const std::string& clientId = kClient) {
+    signin::SignInAccount account = TestAccount(clientId, kUser);
     Browser::Next("follow");
     const win::UniqueHandle cancel(CreateEventW(nullptr, TRUE, FALSE, nullptr));
     const signin::SignInResult result = signin::RunSignIn(account, cancel.get(), 20000);
@@ -61,14 +63,14 @@ class SignedInPush : public DockFixture {
 
   // A docklet with the signed-in account on `port`, once its first check has ended, its minute check
   // switched off.
-  dockhost::DockletSlot* DockletWith(int port, const std::string& refreshToken) {
+  dockhost::DockletSlot* DockletWith(int port, const std::string& refreshToken, const std::string& clientId = kClient) {
     DpapiProtector protector;
     SettingsValues values = {{"AccountsCount", "1"}, {"Animation", "0"}, {"Attention", "0"}};
     const SettingsValues account =
         AccountKeys(1, "Work", "imaps://" + Env().Get("oauth_host"), port, kUser, "password-before-sign-in");
     values.insert(values.end(), account.begin(), account.end());
     values.push_back({"MailSignInIssuer1", Env().Get("provider_issuer")});
-    values.push_back({"MailSignInClientId1", kClient});
+    values.push_back({"MailSignInClientId1", clientId});
     values.push_back({"MailSignInToken1", EncodeStoredPassword(refreshToken, protector)});
     WriteSettingsSection(settings_, "Docklet", values);
     dockhost::DockletSlot* slot = AddDocklet(settings_.c_str(), "Docklet");
@@ -182,4 +184,41 @@ TEST_F(SignedInPush, NewMailReachesTheLabelAtOnceAndPushComesBackAfterTheTokenWa
   EXPECT_TRUE(WaitForLabel(slot, CountLabel(++count))) << "push did not come back";
   EXPECT_EQ(Count(slot, kChecking, labels), 0u);
   dock_->RemoveDocklet(slot);  // its connection ends before the proxy does
+}
+
+TEST_F(SignedInPush, AnAccessTokenThePreviewerRefreshedGoesToTheWatchAtOnce) {
+  // Every use refreshes (the token is due at once): the Get of the previewer gets a token of its own.
+  constexpr char kGetClient[] = "push-signed-in-get";
+  ConfigureClient(kGetClient, std::string(R"({"user": ")") + kUser + R"(", "access_lifetime": 30})");
+  const std::string refreshToken = SignIn(kGetClient);
+  ASSERT_FALSE(refreshToken.empty());
+  dockhost::DockletSlot* slot = DockletWith(Env().Port("oauth_imaps_port"), refreshToken, kGetClient);
+  ASSERT_TRUE(WaitPushing(slot));
+  const int watch = WatchOf(slot);
+  const std::string handedBefore = InstanceOf(slot).watches->Entries()[0].login.secret;
+  ASSERT_EQ(handedBefore, InstanceOf(slot).accounts.at(0).accessToken);
+
+  std::string text;
+  DriverThread driver([&] {
+    dialog_driver::Dialog previewer = dialog_driver::WaitForDialog("E-mail previewer");
+    if (!previewer.Valid()) return;
+    previewer.SelectComboItem(IDC_PREVIEWER_ACCOUNTS, 0);
+    previewer.SelectListItem(IDC_PREVIEWER_MESSAGES, 0);
+    if (previewer.Click(IDC_PREVIEWER_GET))
+      dialog_driver::WaitFor(
+          [&] { return previewer.Text(IDC_PREVIEWER_STATUS).empty() && previewer.Enabled(IDC_PREVIEWER_GET); }, 20000);
+    text = previewer.Text(IDC_PREVIEWER_TEXT);
+    previewer.Close();
+  });
+  EXPECT_TRUE(slot->LeftClick());
+  driver.Join();
+  EXPECT_FALSE(text.empty()) << "the Get failed";
+  const MailAccount& account = InstanceOf(slot).accounts.at(0);
+  ASSERT_FALSE(account.accessToken.empty());
+  EXPECT_NE(account.accessToken, handedBefore) << "the Get refreshed no token";
+  // Handed over without waiting for a check, and to the same watch, which goes on pushing.
+  EXPECT_EQ(InstanceOf(slot).watches->Entries()[0].login.secret, account.accessToken);
+  EXPECT_EQ(WatchOf(slot), watch);
+  EXPECT_EQ(StatusOf(slot), mail_library_api::kWatchPushing);
+  dock_->RemoveDocklet(slot);
 }
