@@ -46,7 +46,10 @@ struct WatchEntry {
   Clock::time_point connectAt;  // kWaiting: when to connect
   int failures = 0;             // in a row, for the backoff
   bool renew = false;           // RenewWatch asked, for the hub's next turn
-  bool pushedBefore = false;    // a later start of IDLE is a reconnect
+  // RenewWatch came while a connect was under way, which may have set out before the network came
+  // back: if it fails, the watch tries again at once instead of waiting for its backoff.
+  bool renewedWhileConnecting = false;
+  bool pushedBefore = false;  // a later start of IDLE is a reconnect
   Clock::time_point pushingSince;
   WatchState state = WatchState::kConnecting;
   std::string reason;
@@ -313,6 +316,7 @@ bool HubThread::Turn(Shared& s, Clock::time_point now, std::vector<Post>& posts,
       continue;
     }
     WatchEntry& entry = found->second;
+    const bool renewed = std::exchange(entry.renewedWhileConnecting, false);
     if (handoff.connection) {
       entry.phase = WatchEntry::Phase::kLive;
       live_.erase(handoff.watch);  // never there: a watch connects only while it has no connection
@@ -330,6 +334,11 @@ bool HubThread::Turn(Shared& s, Clock::time_point now, std::vector<Post>& posts,
       SetState(entry, handoff.watch, WatchState::kNotAvailable, pop3::ReasonText(handoff.failure), posts);
     } else if (LoginRefused(handoff.failure)) {
       Refused(s, entry, handoff.watch, handoff.failure, handoff.secretGeneration, now, posts);
+    } else if (renewed) {
+      entry.phase = WatchEntry::Phase::kWaiting;
+      entry.connectAt = now;
+      entry.failures = 0;
+      SetState(entry, handoff.watch, WatchState::kConnecting, pop3::ReasonText(handoff.failure), posts);
     } else {
       WaitToReconnect(s, entry, handoff.watch, handoff.failure, now, posts);
     }
@@ -382,6 +391,8 @@ bool HubThread::Turn(Shared& s, Clock::time_point now, std::vector<Post>& posts,
         SetState(entry, watch, WatchState::kConnecting, entry.reason, posts);
       } else if (entry.phase == WatchEntry::Phase::kLive) {
         renewNow.push_back(watch);
+      } else if (entry.phase == WatchEntry::Phase::kQueued || entry.phase == WatchEntry::Phase::kConnecting) {
+        entry.renewedWhileConnecting = true;
       }
     }
     if (entry.phase != WatchEntry::Phase::kWaiting) continue;

@@ -2,7 +2,11 @@
 // server's IDLE scenarios: pushes as mail comes and goes, one connection per watch that marks nothing
 // read, every IDLE quirk, dead and refused connections, and threads and sockets that end with the
 // watches. Threaded: it also runs under TSan.
+#include <arpa/inet.h>
 #include <dirent.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -452,6 +456,42 @@ TEST(WatchSecrets, ARefusalOfTheSecretBeforeTheLastHandedOverReconnectsAtOnceWit
   EXPECT_EQ(hub.Status(watch, nullptr), WatchState::kPushing);
   EXPECT_EQ(std::count(seen.begin(), seen.end(), WatchState::kLoginRefused), 0)
       << "the refusal was of the old password, not of the one the watch holds";
+  hub.Stop(watch);
+}
+
+TEST(WatchRenewal, ARenewalDuringAConnectThatFailsTriesAgainAtOnce) {
+  // A port nothing listens on: every connect fails at once.
+  const int closedPort = [] {
+    const int probe = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    socklen_t length = sizeof address;
+    getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
+    close(probe);
+    return static_cast<int>(ntohs(address.sin_port));
+  }();
+  watch::WatchTiming timing = ShortTiming();
+  timing.firstRetry = milliseconds(30000);  // a backoff this test would see
+  timing.longestRetry = milliseconds(30000);
+  GatedPlatform platform;
+  watch::WatchHub hub(platform, timing);
+  int target = 0;
+  const int watch = hub.Watch({"127.0.0.1", "ann", "secret", closedPort}, &target, 1);
+  ASSERT_GT(watch, 0);
+  ASSERT_TRUE(platform.WaitForWaiting(milliseconds(5000))) << "the connect did not begin";
+  // Resume from sleep while the connect that set out before it is under way.
+  hub.Renew(watch);
+  std::this_thread::sleep_for(milliseconds(100));
+  platform.Open();
+  const auto end = Clock::now() + milliseconds(5000);
+  while (platform.Connectors() < 2 && Clock::now() < end) std::this_thread::sleep_for(milliseconds(10));
+  EXPECT_EQ(platform.Connectors(), 2) << "the watch waited for its backoff";
+  // One more try for one renewal: then the backoff again.
+  std::this_thread::sleep_for(milliseconds(500));
+  EXPECT_EQ(platform.Connectors(), 2);
+  EXPECT_EQ(hub.Status(watch, nullptr), WatchState::kConnecting);
   hub.Stop(watch);
 }
 
