@@ -178,10 +178,12 @@ TEST_F(WatchAsFunc, ATokenWatchPushesAndARefusedOneReconnectsWithTheNextToken) {
   std::string reason;
   ASSERT_TRUE(WaitForStatus(watch, mail_library_api::kWatchPushing)) << Status(watch, &reason) << " " << reason;
   // In by OAUTHBEARER inside TLS; the token itself in no log of the server's.
-  const std::string login = DovecotLog().substr(logStart);
-  EXPECT_NE(login.find(std::string("Login: user=<") + kUser + ">, method=OAUTHBEARER"), std::string::npos) << login;
-  EXPECT_NE(login.find("TLS"), std::string::npos) << login;
-  EXPECT_EQ(login.find(first), std::string::npos);
+  const std::string log = DovecotLog().substr(logStart);
+  const std::size_t at = log.find(std::string("Login: user=<") + kUser + ">, method=OAUTHBEARER");
+  ASSERT_NE(at, std::string::npos) << log;
+  const std::string login = log.substr(at, log.find('\n', at) - at);
+  EXPECT_NE(login.find(", TLS"), std::string::npos) << login;
+  EXPECT_EQ(log.find(first), std::string::npos);
 
   std::size_t posts = window_.Count();
   const auto delivered = Clock::now();
@@ -235,7 +237,7 @@ TEST_F(WatchAsFunc, ATokenWatchPushesAndARefusedOneReconnectsWithTheNextToken) {
   window_.PumpUntil([] { return false; }, milliseconds(1000));
   EXPECT_EQ(Status(watch), mail_library_api::kWatchPushing);
   EXPECT_EQ(window_.Count(), posts);
-  EXPECT_EQ(DovecotLog().substr(beforeThird).find("Login: user=<"), std::string::npos);
+  EXPECT_EQ(DovecotLog().substr(beforeThird).find(std::string("Login: user=<") + kUser + ">"), std::string::npos);
   stopWatch_(watch);
   EXPECT_EQ(Status(watch), mail_library_api::kWatchUnknown);
 }
@@ -280,52 +282,33 @@ TEST_F(WatchAsFunc, WhatCannotBeWatchedWithATokenGetsNoNumberOrIsNotAvailable) {
   stopWatch_(watch);
 }
 
-TEST_F(WatchAsFunc, SessionsTheServerEndsForTheTokenStopTheWatchAsRefused) {
+// The token login tests use the other token scenarios of the fault server at the same time; this
+// one is this test's alone, so its log holds this test's sessions only.
+TEST_F(WatchAsFunc, AGoodbyeDuringIdleSayingTheTokenExpiredStopsTheWatchAsRefused) {
   const test_servers::Servers servers;
+  const std::string scenario = "imap-token-idle-expires";
   const std::string faultToken = "fault-token-4f1c9";  // the one the fault server lets in
-  struct Case {
-    const char* scenario;
-    std::string token;
-    int status;
-    const char* reason;
-    const char* logged;  // what the server's log shows of the session
-  };
-  const Case cases[] = {
-      // Let in, pushing, then a goodbye during IDLE saying the token ran out.
-      {"imap-token-idle-expires", faultToken, mail_library_api::kWatchLoginRefused, "sign-in refused", "bye in IDLE"},
-      // Let in, and the session ends at EXAMINE because the token ran out.
-      {"imap-token-expires", faultToken, mail_library_api::kWatchLoginRefused, "sign-in refused",
-       "bye for an expired token"},
-      {"imap-token-oauthbearer", "not-the-fault-token", mail_library_api::kWatchLoginRefused, "sign-in refused",
-       "dummy response"},
-      // Let in, over TLS; without IDLE the minute check is all there is.
-      {"imap-token-oauthbearer", faultToken, mail_library_api::kWatchNotAvailable, "server has no IDLE", "logged in"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.scenario);
-    const std::size_t from = servers.FaultLog(c.scenario).size();
-    const int watch = WatchAs("imap://" + servers.FaultHost(c.scenario), servers.FaultPort(c.scenario), c.token,
-                              servers.Get("fault_user"));
-    ASSERT_GT(watch, 0);
-    std::string reason;
-    EXPECT_TRUE(WaitForStatus(watch, c.status)) << Status(watch, &reason) << " " << reason;
-    Status(watch, &reason);
-    EXPECT_EQ(reason, c.reason);
-    // Nothing more is tried with that token.
-    window_.PumpUntil([] { return false; }, milliseconds(1500));
-    EXPECT_EQ(Status(watch), c.status);
-    const std::string log = servers.FaultLog(c.scenario).substr(from);
-    EXPECT_NE(log.find(c.logged), std::string::npos) << log;
-    EXPECT_NE(log.find("tls=yes"), std::string::npos) << log;
-    EXPECT_EQ(Count(log, "bearer "), 1) << log;
-    if (c.status == mail_library_api::kWatchLoginRefused) {
-      // Handed a token, the refused watch tries again at once.
-      ASSERT_EQ(renewWatchWith_(watch, c.token.c_str()), 1);
-      EXPECT_TRUE(window_.PumpUntil([&] { return Count(servers.FaultLog(c.scenario).substr(from), "bearer ") == 2; },
-                                    milliseconds(10000)));
-    }
-    stopWatch_(watch);
-  }
+  const std::size_t from = servers.FaultLog(scenario).size();
+  const int watch = WatchAs("imap://" + servers.FaultHost(scenario), servers.FaultPort(scenario), faultToken,
+                            servers.Get("fault_user"));
+  ASSERT_GT(watch, 0);
+  std::string reason;
+  ASSERT_TRUE(WaitForStatus(watch, mail_library_api::kWatchLoginRefused)) << Status(watch, &reason) << " " << reason;
+  Status(watch, &reason);
+  EXPECT_EQ(reason, "sign-in refused");
+  // Nothing more is tried with that token (a dead watch would have reconnected after a second).
+  window_.PumpUntil([] { return false; }, milliseconds(2000));
+  EXPECT_EQ(Status(watch), mail_library_api::kWatchLoginRefused);
+  const std::string log = servers.FaultLog(scenario).substr(from);
+  EXPECT_NE(log.find("bearer OAUTHBEARER user=" + servers.Get("fault_user") + " tls=yes"), std::string::npos) << log;
+  EXPECT_NE(log.find("bye in IDLE"), std::string::npos) << log;
+  EXPECT_EQ(Count(log, "bearer "), 1) << log;
+
+  // Handed a token, the refused watch tries again at once.
+  ASSERT_EQ(renewWatchWith_(watch, faultToken.c_str()), 1);
+  EXPECT_TRUE(window_.PumpUntil([&] { return Count(servers.FaultLog(scenario).substr(from), "bearer ") == 2; },
+                                milliseconds(10000)));
+  stopWatch_(watch);
 }
 
 }  // namespace
