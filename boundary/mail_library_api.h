@@ -55,9 +55,10 @@ int __stdcall WatchMail(const char* host, const char* user, const char* password
 // when no watch is left, the library's watch threads end. Unknown numbers are ignored.
 void __stdcall StopWatch(int watch);
 // Reconnects at once a watch that is dead, waiting to reconnect, or stopped by a refused login (resume from
-// sleep, network back, a check by hand); a connect under way that then fails is tried again at once. A watch that is pushing keeps its connection, which is asked to
-// prove itself at once (DONE and IDLE again), so that one that died unnoticed during sleep is found dead
-// within 30 s and reconnected, rather than at the next renewal.
+// sleep, network back, a check by hand); a connect under way that then fails is tried again at once. A
+// watch that is pushing keeps its connection, which is asked to prove itself at once (DONE and IDLE
+// again), so that one that died unnoticed during sleep is found dead within 30 s and reconnected, rather
+// than at the next renewal.
 void __stdcall RenewWatch(int watch);
 // 1: pushing (IDLE runs); 0: connecting, or waiting to reconnect; -1: not available (the server has no IDLE,
 // or answered IDLE with NO/BAD; the watch stays idle, nothing more comes: the minute check is all there is);
