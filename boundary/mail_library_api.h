@@ -55,9 +55,10 @@ int __stdcall WatchMail(const char* host, const char* user, const char* password
 // when no watch is left, the library's watch threads end. Unknown numbers are ignored.
 void __stdcall StopWatch(int watch);
 // Reconnects at once a watch that is dead, waiting to reconnect, or stopped by a refused login (resume from
-// sleep, network back, a check by hand). A watch that is pushing keeps its connection, which is asked to
-// prove itself at once (DONE and IDLE again), so that one that died unnoticed during sleep is found dead
-// within 30 s and reconnected, rather than at the next renewal.
+// sleep, network back, a check by hand); a connect under way that then fails is tried again at once. A
+// watch that is pushing keeps its connection, which is asked to prove itself at once (DONE and IDLE
+// again), so that one that died unnoticed during sleep is found dead within 30 s and reconnected, rather
+// than at the next renewal.
 void __stdcall RenewWatch(int watch);
 // 1: pushing (IDLE runs); 0: connecting, or waiting to reconnect; -1: not available (the server has no IDLE,
 // or answered IDLE with NO/BAD; the watch stays idle, nothing more comes: the minute check is all there is);
@@ -122,12 +123,35 @@ int __stdcall CheckMailAs(const MailLogin* login, char* lines, int linesSize, ch
 int __stdcall GetMailAs(const MailLogin* login, const char* id, char* text, int textSize);
 // DeleteMailById for `login`; -2 as above (`reason` then holds it; nothing was deleted).
 int __stdcall DeleteMailAs(const MailLogin* login, const char* id, char* reason, int reasonSize);
+
+// Watches of a login record. Optional for the docklet apart from the login calls above (a library may
+// have those and not these: signed-in accounts then get the minute check only).
+//
+// WatchMail for `login`: the same rules for the record as CheckMailAs (size, method, a token only
+// inside TLS, by SASL OAUTHBEARER or XOAUTH2), the same numbers, posts, StopWatch, RenewWatch and
+// WatchStatus. The library keeps a copy of the secret for the watch's reconnects and wipes it when the
+// watch ends. When the server refuses the token at a connect, or ends a session because the token
+// expired (a BYE, or a NO to IDLE, that says so), the watch stops with WatchStatus -2
+// (kWatchLoginRefused) and the reason "sign-in refused" ("sign-in does not cover mail" for a token
+// without the scope): no more tries with that token. A server that takes no token login (no TLS, no
+// bearer mechanism) leaves the watch at -1 (not available) with the reason. The token is needed only
+// to log in: a pushing watch stays connected whatever becomes of it.
+int __stdcall WatchMailAs(const MailLogin* login, void* window, unsigned int message);
+// Replaces the secret (a refreshed access token, or a password) the watch logs in with from its next
+// connect on; the old copy is wiped. A watch stopped by a refused login reconnects with it at once; a
+// pushing one keeps its connection, one waiting to reconnect keeps its wait. A login refused with the
+// secret this replaced, while its connect was under way, reconnects at once with the new one. Returns 1
+// when taken; 0 for an unknown watch, or a secret its login can't carry (empty, line breaks; a token:
+// anything but printable ASCII), and then nothing changed.
+int __stdcall RenewWatchWith(int watch, const char* secret);
 }
 
 namespace mail_library_api {
 using CheckMailAsFn = decltype(&CheckMailAs);
 using GetMailAsFn = decltype(&GetMailAs);
 using DeleteMailAsFn = decltype(&DeleteMailAs);
+using WatchMailAsFn = decltype(&WatchMailAs);
+using RenewWatchWithFn = decltype(&RenewWatchWith);
 // MailLogin's method.
 constexpr int kLoginPassword = 0;
 constexpr int kLoginBearerToken = 1;

@@ -3,31 +3,24 @@
 // refused token apart (kLoginRefused), so that the caller refreshes it once and tries again.
 #include <winsock2.h>
 
-#include <cstddef>
-
 #include "export_support.h"
 #include "guarded.h"
+#include "login_record.h"
 #include "mail_library_api.h"
 #include "sasl_bearer.h"
 
 namespace {
-
-// The first version of the record: what every caller passes at least.
-constexpr int kFirstLoginSize = static_cast<int>(offsetof(MailLogin, method) + sizeof(MailLogin::method));
 
 // The account of a login record; bad settings for a record too short or a method this library does
 // not know. The copy of the secret is wiped when the call is done.
 class LoginAccount {
  public:
   explicit LoginAccount(const MailLogin* login) {
-    if (!login || login->size < kFirstLoginSize ||
-        (login->method != mail_library_api::kLoginPassword && login->method != mail_library_api::kLoginBearerToken)) {
+    pop3::LoginMethod method = pop3::LoginMethod::kPassword;
+    if (!mail_exports::ReadLoginMethod(login, method)) {
       call_.failure = pop3::Failure::kBadSettings;
       return;
     }
-    const pop3::LoginMethod method = login->method == mail_library_api::kLoginBearerToken
-                                         ? pop3::LoginMethod::kBearerToken
-                                         : pop3::LoginMethod::kPassword;
     call_ = mail_exports::MakeAccount(login->host, login->user, login->secret, login->port, method);
   }
   ~LoginAccount() { sasl::Wipe(call_.account.password); }

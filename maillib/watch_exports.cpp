@@ -1,14 +1,16 @@
-// The watch exports of postwren.func: WatchMail, StopWatch, RenewWatch and WatchStatus over the one
-// watch hub of the process. They run on the caller's thread, change the watch table and return at
-// once; the hub's threads do the rest and only ever post to the caller's window.
+// The watch exports of postwren.func: WatchMail, WatchMailAs, StopWatch, RenewWatch, RenewWatchWith and
+// WatchStatus over the one watch hub of the process. They run on the caller's thread, change the watch table and return
+// at once; the hub's threads do the rest and only ever post to the caller's window.
 #include <winsock2.h>
 
 #include <string>
 
 #include "caller_buffers.h"
 #include "guarded.h"
+#include "login_record.h"
 #include "mail_library_api.h"
 #include "protocol_choice.h"
+#include "sasl_bearer.h"
 #include "select_poller.h"
 #include "watch_hub.h"
 #include "windows_watch_platform.h"
@@ -33,7 +35,8 @@ watch::WatchHub& Hub() {
 }
 
 // An IMAP account from the caller's strings; false for anything else.
-bool MakeImapAccount(const char* host, const char* user, const char* password, int port, pop3::Account& account) {
+bool MakeImapAccount(const char* host, const char* user, const char* password, int port, pop3::Account& account,
+                     pop3::LoginMethod method = pop3::LoginMethod::kPassword) {
   if (!host || !user || !password) return false;
   imap::ProtocolChoice choice;
   if (imap::ChooseProtocol(host, port, choice) != pop3::Failure::kNone || choice.protocol != imap::Protocol::kImap) {
@@ -44,18 +47,42 @@ bool MakeImapAccount(const char* host, const char* user, const char* password, i
   account.password = password;
   account.port = port;
   account.implicitTls = choice.implicitTls;
+  account.method = method;
   return true;
 }
+
+// The caller's account copy, wiped when the export returns (the hub keeps a copy of its own).
+struct CallerAccount {
+  pop3::Account account;
+  CallerAccount() = default;
+  CallerAccount(const CallerAccount&) = delete;
+  CallerAccount& operator=(const CallerAccount&) = delete;
+  ~CallerAccount() { sasl::Wipe(account.password); }
+};
 
 }  // namespace
 
 extern "C" int __stdcall WatchMail(const char* host, const char* user, const char* password, int port, void* window,
                                    unsigned int message) {
   return Guarded("WatchMail", 0, [&] {
-    pop3::Account account;
-    if (!MakeImapAccount(host, user, password, port, account)) return 0;
-    return Hub().Watch(account, window, message);
+    CallerAccount account;
+    if (!MakeImapAccount(host, user, password, port, account.account)) return 0;
+    return Hub().Watch(account.account, window, message);
   });
+}
+
+extern "C" int __stdcall WatchMailAs(const MailLogin* login, void* window, unsigned int message) {
+  return Guarded("WatchMailAs", 0, [&] {
+    pop3::LoginMethod method = pop3::LoginMethod::kPassword;
+    if (!mail_exports::ReadLoginMethod(login, method)) return 0;
+    CallerAccount account;
+    if (!MakeImapAccount(login->host, login->user, login->secret, login->port, account.account, method)) return 0;
+    return Hub().Watch(account.account, window, message);
+  });
+}
+
+extern "C" int __stdcall RenewWatchWith(int watch, const char* secret) {
+  return Guarded("RenewWatchWith", 0, [&] { return secret && Hub().RenewWith(watch, secret) ? 1 : 0; });
 }
 
 extern "C" void __stdcall StopWatch(int watch) {

@@ -57,6 +57,27 @@ DWORD WINAPI LoaderThread(void* parameter) {
   return 0;
 }
 
+// One export of an optional group: where its address goes, and its name.
+template <typename Fn>
+struct GroupExport {
+  Fn& address;
+  const char* name;
+};
+template <typename Fn>
+GroupExport<Fn> Export(Fn& address, const char* name) {
+  return {address, name};
+}
+
+// Looks up every export of a group that goes together; when one is missing, none is kept, so that a
+// library never counts as offering half of what the docklet needs of it. True when all were found.
+template <typename... Fns>
+bool BindGroup(const LoadedLibrary& library, GroupExport<Fns>... exports) {
+  ((exports.address = library.Find<Fns>(exports.name)), ...);
+  const bool all = ((exports.address != nullptr) && ...);
+  if (!all) ((exports.address = nullptr), ...);
+  return all;
+}
+
 }  // namespace
 
 win::UniqueModule PinModuleAt(const void* address) {
@@ -92,21 +113,17 @@ void MailLibrary::Bind(const char* folder) {
   checkMail = library.Find<mail_library_api::CheckMailFn>("CheckMail");
   deleteMail = library.Find<mail_library_api::DeleteMailFn>("DeleteMail");
   getMail = library.Find<mail_library_api::GetMailFn>("GetMail");
-  checkMailIds = library.Find<mail_library_api::CheckMailIdsFn>("CheckMailIds");
-  getMailById = library.Find<mail_library_api::GetMailByIdFn>("GetMailById");
-  deleteMailById = library.Find<mail_library_api::DeleteMailByIdFn>("DeleteMailById");
-  watchMail = library.Find<mail_library_api::WatchMailFn>("WatchMail");
-  stopWatch = library.Find<mail_library_api::StopWatchFn>("StopWatch");
-  renewWatch = library.Find<mail_library_api::RenewWatchFn>("RenewWatch");
-  watchStatus = library.Find<mail_library_api::WatchStatusFn>("WatchStatus");
-  // All three or none: a signed-in account's check, Get and Delete go together.
-  checkMailAs = library.Find<mail_library_api::CheckMailAsFn>("CheckMailAs");
-  getMailAs = library.Find<mail_library_api::GetMailAsFn>("GetMailAs");
-  deleteMailAs = library.Find<mail_library_api::DeleteMailAsFn>("DeleteMailAs");
-  if (!TokenLogins()) {
-    checkMailAs = nullptr;
-    getMailAs = nullptr;
-    deleteMailAs = nullptr;
+  BindGroup(library, Export(checkMailIds, "CheckMailIds"), Export(getMailById, "GetMailById"),
+            Export(deleteMailById, "DeleteMailById"));
+  const bool watches = BindGroup(library, Export(watchMail, "WatchMail"), Export(stopWatch, "StopWatch"),
+                                 Export(renewWatch, "RenewWatch"), Export(watchStatus, "WatchStatus"));
+  // A signed-in account's check, Get and Delete go together.
+  const bool tokenLogins = BindGroup(library, Export(checkMailAs, "CheckMailAs"), Export(getMailAs, "GetMailAs"),
+                                     Export(deleteMailAs, "DeleteMailAs"));
+  if (BindGroup(library, Export(watchMailAs, "WatchMailAs"), Export(renewWatchWith, "RenewWatchWith")) &&
+      !(watches && tokenLogins)) {
+    watchMailAs = nullptr;
+    renewWatchWith = nullptr;
   }
 }
 
@@ -124,6 +141,8 @@ void MailLibrary::Release() {
   checkMailAs = nullptr;
   getMailAs = nullptr;
   deleteMailAs = nullptr;
+  watchMailAs = nullptr;
+  renewWatchWith = nullptr;
   library.Reset();
 }
 

@@ -49,11 +49,17 @@ struct MailLibrary {
   mail_library_api::CheckMailAsFn checkMailAs = nullptr;
   mail_library_api::GetMailAsFn getMailAs = nullptr;
   mail_library_api::DeleteMailAsFn deleteMailAs = nullptr;
+  // Optional: watches of signed-in accounts, with their access token. Kept only beside the watches
+  // and the logins above (a signed-in account gets its access token from a check with CheckMailAs).
+  mail_library_api::WatchMailAsFn watchMailAs = nullptr;
+  mail_library_api::RenewWatchWithFn renewWatchWith = nullptr;
 
+  // Each optional group is bound whole or not at all, so these say whether its first export is there.
   // Get and delete act by identity (else by message number, as a library without them offers).
-  bool ByIdentity() const { return checkMailIds && getMailById && deleteMailById; }
-  bool TokenLogins() const { return checkMailAs && getMailAs && deleteMailAs; }
-  bool CanWatch() const { return watchMail && stopWatch && renewWatch && watchStatus; }
+  bool ByIdentity() const { return checkMailIds != nullptr; }
+  bool TokenLogins() const { return checkMailAs != nullptr; }
+  bool CanWatch() const { return watchMail != nullptr; }
+  bool CanWatchSignedIn() const { return watchMailAs != nullptr; }
 
   // Loads `folder` + "postwren.func" and looks its exports up.
   void Bind(const char* folder);

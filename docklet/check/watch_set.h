@@ -18,10 +18,11 @@ struct WatchLogin {
   uint32_t accountId = 0;
   std::string host;
   std::string username;
-  std::string password;
+  // The password; for a signed-in account the access token the watch was last handed (which is no
+  // part of the login: a new one is handed over, the watch stays).
+  std::string secret;
   int32_t port = 0;
-  // A signed-in account: the watches take a password only, so it is not watched (the minute check
-  // and the checks by hand are all it gets); an entry without a number, kept until its login changes.
+  // A signed-in account, watched with its access token (WatchMailAs) once it holds one.
   bool signedIn = false;
   bool operator==(const WatchLogin&) const = default;
 };
@@ -29,25 +30,41 @@ struct WatchLogin {
 WatchLogin LoginOf(const MailAccount& account);
 
 struct WatchCalls {
-  // Starts watching; the watch number, or 0 when the account can't be watched.
+  // Starts watching (a signed-in login with its access token); the watch number, or 0 when the
+  // account can't be watched.
   std::function<int(const WatchLogin& login)> start;
   std::function<void(int watch)> stop;
   std::function<void(int watch)> renew;
   std::function<WatchState(int watch)> state;
+  // Hands a watch the secret it logs in with next (a refreshed access token); false when the watch
+  // did not take it. May be empty: then signed-in watches keep their first token.
+  std::function<bool(int watch, const std::string& secret)> renewWith;
 };
 
 struct WatchEntry {
   WatchLogin login;
   int watch = 0;  // 0: the account can't be watched (not IMAP, bad settings); not asked again
+  // A signed-in account that held no access token yet (or whose sign-in is needed): no number, and
+  // started once it holds one (the next check gets it).
+  bool awaitingToken = false;
   // The state last seen by StateChanged.
   WatchState lastState = WatchState::kConnecting;
 };
 
-// What brings the entries in line with the accounts: the watches to stop (their entries go), and the
-// accounts to start watching (a new account, or one whose server or login changed).
+// What brings the entries in line with the accounts: the watches to stop (their entries go), the
+// accounts to start watching (a new account, one whose server or login changed, a signed-in one that
+// now holds its first access token), and the watches of signed-in accounts that hold another access
+// token than the watch was handed (it is handed over; the watch stays).
 struct WatchPlan {
   std::vector<int> stop;
   std::vector<WatchLogin> start;
+  std::vector<int> handOver;
+  WatchPlan() = default;
+  WatchPlan(const WatchPlan&) = default;
+  WatchPlan& operator=(const WatchPlan&) = default;
+  WatchPlan(WatchPlan&&) = default;
+  WatchPlan& operator=(WatchPlan&&) = default;
+  ~WatchPlan();  // wipes the secrets of `start`
 };
 WatchPlan PlanWatches(const std::vector<WatchEntry>& entries, const std::vector<MailAccount>& accounts);
 
@@ -64,7 +81,7 @@ StateReaction ReactToState(const WatchEntry& entry, WatchState now);
 class WatchSet {
  public:
   explicit WatchSet(WatchCalls calls) : calls_(std::move(calls)) {}
-  // Stops every watch and wipes the passwords it kept.
+  // Stops every watch and wipes the secrets it kept.
   ~WatchSet();
   WatchSet(const WatchSet&) = delete;
   WatchSet& operator=(const WatchSet&) = delete;
@@ -76,9 +93,10 @@ class WatchSet {
   uint32_t AccountOf(int watch) const;
   // A watch said its state changed: what to do about it (the state is asked afresh).
   StateReaction StateChanged(int watch);
-  // Resume, network back: every watch reconnects now.
+  // Resume, network back: every watch reconnects now, but a signed-in one refused with its token.
   void RenewAll();
-  // A check by hand: the watches stopped by a refused login try again.
+  // A check by hand: the watches stopped by a refused password login try again. A refused signed-in
+  // watch waits for a new access token instead (the check refreshes it): the same one is refused again.
   void RenewRefused();
   void StopAll();
 
@@ -86,6 +104,10 @@ class WatchSet {
 
  private:
   void Forget(WatchEntry& entry);
+  // A refused signed-in watch, whose token the same renewal would only offer again.
+  bool RefusedWithToken(const WatchEntry& entry) const;
+  // Hands the entry's watch the account's access token when it is another than the watch holds.
+  void HandOver(WatchEntry& entry, const MailAccount& account);
 
   WatchCalls calls_;
   std::vector<WatchEntry> entries_;

@@ -11,6 +11,7 @@
 #include "previewer_refresh.h"
 #include "previewer_state.h"
 #include "previewer_window.h"
+#include "push_cycle.h"
 #include "resource_ids.h"
 
 namespace {
@@ -236,6 +237,7 @@ void KeepActionTokens(DockletInstance& instance, const MailActionRequest& reques
   const bool neededBefore = account->signInNeeded;
   if (KeepTokenReturn(*account, request.token.account.refreshToken, result.token)) StoreSettingsNow(instance);
   if (account->signInNeeded != neededBefore) ShowChangedTotal(instance);
+  SyncWatches(instance);  // a refreshed access token goes to the account's watch
 }
 
 void OnMailActionDone(HWND dialog, PreviewerState& state, WPARAM serial, LPARAM actionAddress) {

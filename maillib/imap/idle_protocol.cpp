@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "sasl_bearer.h"
+
 namespace imap {
 
 using pop3::Failure;
@@ -20,6 +22,10 @@ IdleStep IdleProtocol::End(IdleStep step, IdleStep::End end, Failure failure, st
   step.reason = std::move(reason);
   step.send.clear();
   return step;
+}
+
+bool IdleProtocol::SaysTokenExpired(const Response& response) const {
+  return tokenLogin_ && sasl::SaysTokenExpired(response.code, response.text);
 }
 
 IdleStep IdleProtocol::SendIdle(Clock::time_point now) {
@@ -46,7 +52,10 @@ IdleStep IdleProtocol::OnResponse(const Response& response, Clock::time_point no
   if (state_ == State::kEnded) return step;
   switch (response.kind) {
     case Response::Kind::kUntagged:
-      if (response.word == "BYE") return End(step, IdleStep::End::kDead, Failure::kConnectionLost);
+      if (response.word == "BYE") {
+        return End(step, IdleStep::End::kDead,
+                   SaysTokenExpired(response) ? Failure::kTokenRefused : Failure::kConnectionLost);
+      }
       // Changes count whenever they come: before the "+", while idling, and between DONE and its OK.
       step.changed = MarksChange(response);
       return step;  // "* OK Still here" and the like only show that the connection lives
@@ -62,6 +71,8 @@ IdleStep IdleProtocol::OnResponse(const Response& response, Clock::time_point no
   }
   if (response.tag != tag_) return End(step, IdleStep::End::kDead, Failure::kProtocolError);
   const bool ok = response.word == "OK";
+  // A session whose token ran out may answer NO instead of ending at once: refused, whenever it comes.
+  if (!ok && SaysTokenExpired(response)) return End(step, IdleStep::End::kDead, Failure::kTokenRefused);
   if (state_ == State::kStarting) {
     // Refused outright, or "done" before it began: either way this server does not idle for us.
     return End(step, IdleStep::End::kNotAvailable, Failure::kNone,

@@ -27,8 +27,10 @@ struct IdleStep {
   bool changed = false;  // the mailbox changed (mail came, was read, deleted or moved)
   bool began = false;    // IDLE runs: the first "+" of this connection came
   End end = End::kNone;
-  pop3::Failure failure = pop3::Failure::kNone;  // kDead: why
-  std::string reason;                            // kNotAvailable: why, one line
+  // kDead: why (kTokenRefused: a connection logged in with a token that the server ended because the
+  // token expired; a reconnect with the same token is no use)
+  pop3::Failure failure = pop3::Failure::kNone;
+  std::string reason;  // kNotAvailable: why, one line
 };
 
 // Untagged responses that say the mailbox changed.
@@ -37,7 +39,9 @@ bool MarksChange(const Response& response);
 class IdleProtocol {
  public:
   using Clock = std::chrono::steady_clock;
-  explicit IdleProtocol(const IdleTiming& timing) : timing_(timing) {}
+  // `tokenLogin`: the connection logged in with a bearer token, so a goodbye or a NO that says the
+  // token expired ends it as refused (kTokenRefused), not as a connection lost.
+  explicit IdleProtocol(const IdleTiming& timing, bool tokenLogin = false) : timing_(timing), tokenLogin_(tokenLogin) {}
 
   // IDLE, sent first thing.
   IdleStep Start(Clock::time_point now);
@@ -56,8 +60,10 @@ class IdleProtocol {
   IdleStep SendIdle(Clock::time_point now);
   IdleStep SendDone(Clock::time_point now);
   IdleStep End(IdleStep step, IdleStep::End end, pop3::Failure failure, std::string reason = {});
+  bool SaysTokenExpired(const Response& response) const;
 
   IdleTiming timing_;
+  bool tokenLogin_ = false;
   State state_ = State::kEnded;
   Clock::time_point timer_ = Clock::time_point::max();
   std::string tag_;

@@ -11,6 +11,7 @@
 #include "backoff.h"
 #include "critical_section.h"
 #include "imap_session.h"
+#include "sasl_bearer.h"
 #include "watch_connection.h"
 
 namespace watch {
@@ -24,16 +25,31 @@ constexpr char kNoIdleReason[] = "server has no IDLE";
 // keep it asleep.
 constexpr std::chrono::milliseconds kLongestWait = std::chrono::minutes(1);
 
+// An account whose secret (a password or an access token) is wiped when it goes.
+struct WipedAccount {
+  pop3::Account account;
+  WipedAccount() = default;
+  WipedAccount(const WipedAccount&) = delete;
+  WipedAccount& operator=(const WipedAccount&) = delete;
+  ~WipedAccount() { sasl::Wipe(account.password); }
+};
+
 struct WatchEntry {
   enum class Phase { kWaiting, kQueued, kConnecting, kLive, kNotAvailable, kLoginRefused };
-  pop3::Account account;
+  WipedAccount login;
+  // Counts the secrets RenewWith handed over, so that a refusal of a connect that set out with an
+  // older one is not taken for a refusal of the newest.
+  unsigned secretGeneration = 0;
   void* target = nullptr;
   unsigned message = 0;
   Phase phase = Phase::kWaiting;
   Clock::time_point connectAt;  // kWaiting: when to connect
   int failures = 0;             // in a row, for the backoff
   bool renew = false;           // RenewWatch asked, for the hub's next turn
-  bool pushedBefore = false;    // a later start of IDLE is a reconnect
+  // RenewWatch came while a connect was under way, which may have set out before the network came
+  // back: if it fails, the watch tries again at once instead of waiting for its backoff.
+  bool renewedWhileConnecting = false;
+  bool pushedBefore = false;  // a later start of IDLE is a reconnect
   Clock::time_point pushingSince;
   WatchState state = WatchState::kConnecting;
   std::string reason;
@@ -43,6 +59,7 @@ struct WatchEntry {
 // What a connect worker hands the hub.
 struct Handoff {
   int watch = 0;
+  unsigned secretGeneration = 0;  // of the secret the connect logged in with
   Failure failure = Failure::kNone;
   bool notAvailable = false;
   std::string reason;
@@ -52,6 +69,7 @@ struct Handoff {
 // What the hub thread learnt about a live connection, applied to the table at its next turn.
 struct LiveEvent {
   int watch = 0;
+  unsigned secretGeneration = 0;  // of the secret the connection logged in with
   bool began = false;
   imap::IdleStep::End end = imap::IdleStep::End::kNone;
   Failure failure = Failure::kNone;
@@ -109,6 +127,29 @@ void WaitToReconnect(Shared& shared, WatchEntry& entry, int watch, Failure failu
   SetState(entry, watch, WatchState::kConnecting, pop3::ReasonText(failure), posts);
 }
 
+// The server refused the password or the token: no more tries with it.
+bool LoginRefused(Failure failure) {
+  return failure == Failure::kLoginRejected || failure == Failure::kTokenRefused || failure == Failure::kScopeRefused;
+}
+
+// The server can't take this token login at all (no TLS, no bearer mechanism): a fresh token changes
+// nothing, so the watch is not available, and the check says why.
+bool NoTokenLogin(Failure failure) { return failure == Failure::kTokenNeedsTls || failure == Failure::kNoTokenLogin; }
+
+// A refusal of the secret the watch holds stops it until RenewWatch or RenewWith; a refusal of an
+// older one (RenewWith came while the connect was under way) reconnects now with the newer.
+void Refused([[maybe_unused]] Shared& shared, WatchEntry& entry, int watch, Failure failure, unsigned generation,
+             Clock::time_point now, std::vector<Post>& posts) REQUIRES(shared.lock) {
+  if (generation != entry.secretGeneration) {
+    entry.phase = WatchEntry::Phase::kWaiting;
+    entry.connectAt = now;
+    SetState(entry, watch, WatchState::kConnecting, pop3::ReasonText(failure), posts);
+    return;
+  }
+  entry.phase = WatchEntry::Phase::kLoginRefused;
+  SetState(entry, watch, WatchState::kLoginRefused, pop3::ReasonText(failure), posts);
+}
+
 // Connect, TLS, login and EXAMINE INBOX on a worker thread, as a check does them.
 Handoff Connect(WatchPlatform& platform, const WatchTiming& timing, int watch, const pop3::Account& account,
                 const std::shared_ptr<pop3::ConnectionAbort>& abort) {
@@ -154,7 +195,8 @@ Handoff Connect(WatchPlatform& platform, const WatchTiming& timing, int watch, c
 void RunWorker(const std::shared_ptr<Shared>& shared) {
   for (;;) {
     int watch = 0;
-    pop3::Account account;
+    WipedAccount copy;  // this connect's own, wiped when it is done
+    unsigned generation = 0;
     std::shared_ptr<pop3::ConnectionAbort> abort;
     {
       ScopedLock lock(shared->lock);
@@ -166,7 +208,8 @@ void RunWorker(const std::shared_ptr<Shared>& shared) {
         found->second.phase = WatchEntry::Phase::kConnecting;
         ++shared->connecting;
         watch = next;
-        account = found->second.account;
+        copy.account = found->second.login.account;
+        generation = found->second.secretGeneration;
         abort = found->second.abort;
       }
       if (!watch) {
@@ -177,12 +220,14 @@ void RunWorker(const std::shared_ptr<Shared>& shared) {
     }
     Handoff handoff;
     try {
-      handoff = Connect(shared->platform, shared->timing, watch, account, abort);
+      handoff = Connect(shared->platform, shared->timing, watch, copy.account, abort);
     } catch (const std::bad_alloc&) {
-      handoff = Handoff{watch, Failure::kOutOfMemory, false, {}, nullptr};
+      handoff = Handoff{watch, 0, Failure::kOutOfMemory, false, {}, nullptr};
     } catch (...) {
-      handoff = Handoff{watch, Failure::kInternal, false, {}, nullptr};
+      handoff = Handoff{watch, 0, Failure::kInternal, false, {}, nullptr};
     }
+    handoff.secretGeneration = generation;
+    sasl::Wipe(copy.account.password);
     ScopedLock lock(shared->lock);
     --shared->connecting;
     shared->handoffs.push_back(std::move(handoff));
@@ -192,13 +237,14 @@ void RunWorker(const std::shared_ptr<Shared>& shared) {
 
 // One watched connection on the hub thread.
 struct Live {
-  explicit Live(std::unique_ptr<WatchConnection> c, const imap::IdleTiming& timing)
-      : connection(std::move(c)), protocol(timing) {}
+  Live(std::unique_ptr<WatchConnection> c, const imap::IdleTiming& timing, bool tokenLogin)
+      : connection(std::move(c)), protocol(timing, tokenLogin) {}
   std::unique_ptr<WatchConnection> connection;
   imap::IdleProtocol protocol;
   Clock::time_point postAt = Clock::time_point::max();  // the debounced change
   void* target = nullptr;
   unsigned message = 0;
+  unsigned secretGeneration = 0;
 };
 
 class HubThread {
@@ -270,19 +316,29 @@ bool HubThread::Turn(Shared& s, Clock::time_point now, std::vector<Post>& posts,
       continue;
     }
     WatchEntry& entry = found->second;
+    const bool renewed = std::exchange(entry.renewedWhileConnecting, false);
     if (handoff.connection) {
       entry.phase = WatchEntry::Phase::kLive;
       live_.erase(handoff.watch);  // never there: a watch connects only while it has no connection
-      auto placed = live_.emplace(handoff.watch, Live(std::move(handoff.connection), s.timing.idle)).first;
+      const bool tokenLogin = entry.login.account.method == pop3::LoginMethod::kBearerToken;
+      auto placed = live_.emplace(handoff.watch, Live(std::move(handoff.connection), s.timing.idle, tokenLogin)).first;
       placed->second.target = entry.target;
       placed->second.message = entry.message;
+      placed->second.secretGeneration = handoff.secretGeneration;
       Apply(handoff.watch, placed->second, placed->second.protocol.Start(now), now);
     } else if (handoff.notAvailable) {
       entry.phase = WatchEntry::Phase::kNotAvailable;
       SetState(entry, handoff.watch, WatchState::kNotAvailable, handoff.reason, posts);
-    } else if (handoff.failure == Failure::kLoginRejected) {
-      entry.phase = WatchEntry::Phase::kLoginRefused;
-      SetState(entry, handoff.watch, WatchState::kLoginRefused, pop3::ReasonText(handoff.failure), posts);
+    } else if (NoTokenLogin(handoff.failure)) {
+      entry.phase = WatchEntry::Phase::kNotAvailable;
+      SetState(entry, handoff.watch, WatchState::kNotAvailable, pop3::ReasonText(handoff.failure), posts);
+    } else if (LoginRefused(handoff.failure)) {
+      Refused(s, entry, handoff.watch, handoff.failure, handoff.secretGeneration, now, posts);
+    } else if (renewed) {
+      entry.phase = WatchEntry::Phase::kWaiting;
+      entry.connectAt = now;
+      entry.failures = 0;
+      SetState(entry, handoff.watch, WatchState::kConnecting, pop3::ReasonText(handoff.failure), posts);
     } else {
       WaitToReconnect(s, entry, handoff.watch, handoff.failure, now, posts);
     }
@@ -303,6 +359,8 @@ bool HubThread::Turn(Shared& s, Clock::time_point now, std::vector<Post>& posts,
     if (event.end == imap::IdleStep::End::kNotAvailable) {
       entry.phase = WatchEntry::Phase::kNotAvailable;
       SetState(entry, event.watch, WatchState::kNotAvailable, event.reason, posts);
+    } else if (event.end == imap::IdleStep::End::kDead && LoginRefused(event.failure)) {
+      Refused(s, entry, event.watch, event.failure, event.secretGeneration, now, posts);
     } else if (event.end == imap::IdleStep::End::kDead) {
       // Only a connection that lasted starts the backoff afresh: a server that takes IDLE and drops
       // the connection at once gets ever longer pauses, not a reconnect a second.
@@ -333,6 +391,8 @@ bool HubThread::Turn(Shared& s, Clock::time_point now, std::vector<Post>& posts,
         SetState(entry, watch, WatchState::kConnecting, entry.reason, posts);
       } else if (entry.phase == WatchEntry::Phase::kLive) {
         renewNow.push_back(watch);
+      } else if (entry.phase == WatchEntry::Phase::kQueued || entry.phase == WatchEntry::Phase::kConnecting) {
+        entry.renewedWhileConnecting = true;
       }
     }
     if (entry.phase != WatchEntry::Phase::kWaiting) continue;
@@ -368,12 +428,14 @@ void HubThread::Apply(int watch, Live& live, const imap::IdleStep& step, Clock::
   if (step.began) {
     LiveEvent event;
     event.watch = watch;
+    event.secretGeneration = live.secretGeneration;
     event.began = true;
     events_.push_back(std::move(event));
   }
   if (step.end != imap::IdleStep::End::kNone) {
     LiveEvent event;
     event.watch = watch;
+    event.secretGeneration = live.secretGeneration;
     event.end = step.end;
     event.failure = step.failure;
     event.reason = step.reason;
@@ -528,7 +590,7 @@ int WatchHub::Watch(const pop3::Account& account, void* target, unsigned message
   // Numbers are never given twice, so a stale one names nothing.
   const int watch = s.nextWatch++;
   WatchEntry& entry = s.watches[watch];
-  entry.account = account;
+  entry.login.account = account;
   entry.target = target;
   entry.message = message;
   entry.connectAt = Clock::now();
@@ -544,6 +606,29 @@ void WatchHub::Stop(int watch) {
   found->second.abort->Trigger();
   shared_->watches.erase(found);
   shared_->WakeHub();
+}
+
+bool WatchHub::RenewWith(int watch, std::string_view secret) {
+  ScopedLock lock(shared_->lock);
+  auto found = shared_->watches.find(watch);
+  if (found == shared_->watches.end()) return false;
+  WatchEntry& entry = found->second;
+  {
+    WipedAccount candidate;
+    candidate.account = entry.login.account;
+    sasl::Wipe(candidate.account.password);
+    candidate.account.password = secret;
+    if (pop3::CheckSettings(candidate.account) != Failure::kNone) return false;
+  }
+  sasl::Wipe(entry.login.account.password);
+  entry.login.account.password = secret;
+  ++entry.secretGeneration;
+  // Only a watch stopped by a refused login needs to go now; any other connects with it next time.
+  if (entry.phase == WatchEntry::Phase::kLoginRefused) {
+    entry.renew = true;
+    shared_->WakeHub();
+  }
+  return true;
 }
 
 void WatchHub::Renew(int watch) {

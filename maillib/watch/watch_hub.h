@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "session.h"
 #include "watch_platform.h"
@@ -41,10 +42,19 @@ class WatchHub {
   WatchHub& operator=(const WatchHub&) = delete;
 
   // A watch number > 0, or 0 when the account has bad settings, kMostWatches run already or no thread
-  // could start. The account must be an IMAP account.
+  // could start.
+  // The account must be an IMAP account, logging in with a password or a bearer token (pop3::Account's
+  // method). The hub keeps a copy of its secret until the watch ends, then wipes it.
   int Watch(const pop3::Account& account, void* target, unsigned message);
+  // Ends the watch; its copy of the secret is wiped.
   void Stop(int watch);
+  // Reconnects a dead, waiting or refused watch now; a pushing one sends DONE and IDLE again.
   void Renew(int watch);
+  // The secret (password or access token) the watch logs in with from its next connect on; the old
+  // copy is wiped. A watch stopped by a refused login reconnects at once with it; any other keeps its
+  // connection or its wait. False for an unknown watch or a secret its login can't carry (then
+  // nothing changed).
+  bool RenewWith(int watch, std::string_view secret);
   WatchState Status(int watch, std::string* reason) const;
   // Whether the hub thread or a connect worker still runs.
   bool ThreadsRunning() const;

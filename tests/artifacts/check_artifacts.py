@@ -30,6 +30,8 @@ SHIPPED_MODULES = {
 }
 # The logins named by a record (maillib/login_exports.cpp).
 SHIPPED_MODULES["postwren.func"] += ["CheckMailAs", "GetMailAs", "DeleteMailAs"]
+# The watches of logins named by a record (maillib/watch_exports.cpp).
+SHIPPED_MODULES["postwren.func"] += ["WatchMailAs", "RenewWatchWith"]
 
 RT_DIALOG = 5
 RT_VERSION = 16

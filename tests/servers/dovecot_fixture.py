@@ -22,7 +22,7 @@ USERS = {
 # sessions leave flags and folders behind that POP3 tests need not see).
 SCRATCH_USERS = ["scratch%d" % i for i in range(1, 17)] + ["imap%d" % i for i in range(1, 9)]
 # Watched over IMAP IDLE by the mail library's watch tests.
-SCRATCH_USERS += ["idle%d" % i for i in range(1, 5)]
+SCRATCH_USERS += ["idle%d" % i for i in range(1, 6)]
 SCRATCH_PASSWORD = "scratch-secret"
 LARGE_COUNT = 1200
 

@@ -32,7 +32,7 @@ import dovecot_fixture  # noqa: E402
 import mailboxes  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-OAUTH_USERS = ["oauth%d@example.org" % i for i in range(1, 17)]
+OAUTH_USERS = ["oauth%d@example.org" % i for i in range(1, 19)]
 # The gs2 header of OAUTHBEARER escapes "," and "=" in the user name: this one proves the escaping.
 TRICKY_USER = "an,odd=user@example.org"
 PASSWORD_USER, PASSWORD = "plainuser", "plain-secret"

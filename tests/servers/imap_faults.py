@@ -532,7 +532,7 @@ def _idle(session, tag):
             now = time.time()
             if mode == "bye" and now - started > session.b.get("bye_after", 0.3):
                 session.log("bye in IDLE")
-                session.reply("* BYE Server shutting down")
+                session.reply(session.b.get("idle_bye", "* BYE Server shutting down"))
                 raise Closed()
             if mode == "self-ending" and now - started > 0.3:
                 session.log("ended IDLE")
@@ -604,6 +604,10 @@ TOKEN_IMAP_SCENARIOS = {
                                   "expired_no_at": "UID SEARCH"},
     "imap-token-move-expires": {"caps": _TOKEN_IMAP_CAPS + ["SASL-IR", "AUTH=OAUTHBEARER"], "starttls": "good",
                                 "expired_no_at": "UID MOVE"},
+    # Let in and idling, then a goodbye a third of a second into IDLE because the token ran out.
+    "imap-token-idle-expires": {"caps": _TOKEN_IMAP_CAPS + ["IDLE", "SASL-IR", "AUTH=OAUTHBEARER"],
+                                "starttls": "good", "idle": "bye",
+                                "idle_bye": "* BYE Session invalidated - AccessTokenExpired"},
 }
 IMAP_SCENARIOS.update(TOKEN_IMAP_SCENARIOS)
 

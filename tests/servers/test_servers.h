@@ -92,6 +92,10 @@ class Servers {
   std::string Deliver(const std::string& user, const std::string& message) const {
     return WriteNew(Maildir(user), message);
   }
+  // Delivers a message into any Maildir (another Dovecot's, such as the sign-in servers').
+  static std::string DeliverInto(const std::string& maildir, const std::string& message) {
+    return WriteNew(maildir, message);
+  }
   // The message files of a Dovecot user (cur/ and new/), of the inbox or of `folder` (".Trash").
   std::vector<std::string> MessageFiles(const std::string& user, const std::string& folder = "") const {
     std::vector<std::string> files;

@@ -15,6 +15,8 @@
 #include "resource_ids.h"
 #include "settings_section.h"
 #include "signin_test_support.h"
+#include "watch_set.h"
+#include "win_resources.h"
 
 using namespace signin_test;
 
@@ -58,13 +60,26 @@ class SignedInCheck : public WithTestBrowser<DockFixture> {
     return keys;
   }
 
-  // A docklet made from the settings file with `accounts`, once its first check has ended.
+  // A docklet made from the settings file with `accounts`, once its first check has ended, and with
+  // it the check that a signed-in IMAP account's watch asks for when it begins pushing (it starts
+  // with the token of the first check).
   dockhost::DockletSlot* DockletWith(const SettingsValues& accounts, int count) {
     SettingsValues values = {{"AccountsCount", std::to_string(count)}, {"Animation", "0"}, {"Attention", "0"}};
     values.insert(values.end(), accounts.begin(), accounts.end());
     WriteSettingsSection(settings_, "Docklet", values);
     dockhost::DockletSlot* slot = AddDocklet(settings_.c_str(), "Docklet");
     EXPECT_TRUE(WaitForLabels(slot, 2)) << "the first check did not end";
+    const DockletInstance& instance = InstanceOf(slot);
+    const auto connecting = [&] {
+      for (const WatchEntry& entry : instance.watches ? instance.watches->Entries() : std::vector<WatchEntry>{})
+        if (entry.watch &&
+            instance.mailLibrary.watchStatus(entry.watch, nullptr, 0) == mail_library_api::kWatchConnecting)
+          return true;
+      return false;
+    };
+    EXPECT_TRUE(dock_->PumpUntil([&] { return !connecting(); }, 20000)) << "a watch did not connect";
+    dock_->PumpFor(200);  // the watch's own message about it
+    EXPECT_TRUE(dock_->PumpUntil([&] { return !instance.worker && instance.pendingChecks.empty(); }, 20000));
     return slot;
   }
 
@@ -304,6 +319,8 @@ TEST_F(SignedInCheck, ThePreviewersGetOfASignedInAccountLogsInWithItsToken) {
   dockhost::DockletSlot* slot =
       DockletWith(SignedInKeys(1, "Work", "check-get", "oauth7@example.org", Protocol::kImaps, token), 1);
   ASSERT_EQ(Labels(slot).back(), "3 new e-mails");
+  const std::size_t before = Refreshes("check-get").size();  // the checks' so far
+  ASSERT_GE(before, 1u);
   std::string text;
   DriverThread driver([&] {
     dialog_driver::Dialog previewer = dialog_driver::WaitForDialog("E-mail previewer");
@@ -323,10 +340,10 @@ TEST_F(SignedInCheck, ThePreviewersGetOfASignedInAccountLogsInWithItsToken) {
   driver.Join();
   EXPECT_NE(text.find("Quarterly report"), std::string::npos) << text;
   const auto refreshes = Refreshes("check-get");
-  ASSERT_EQ(refreshes.size(), 2u);
-  EXPECT_EQ(refreshes[1].asked, refreshes[0].issued);
-  EXPECT_EQ(StoredRefreshToken(1), refreshes[1].issued);
-  EXPECT_EQ(InstanceOf(slot).accounts.at(0).refreshToken, refreshes[1].issued);
+  ASSERT_EQ(refreshes.size(), before + 1);
+  EXPECT_EQ(refreshes[before].asked, refreshes[before - 1].issued);
+  EXPECT_EQ(StoredRefreshToken(1), refreshes[before].issued);
+  EXPECT_EQ(InstanceOf(slot).accounts.at(0).refreshToken, refreshes[before].issued);
 }
 
 TEST_F(SignedInCheck, AGetOfAnAccountWhoseSignInIsNeededAsksNobody) {
@@ -336,6 +353,7 @@ TEST_F(SignedInCheck, AGetOfAnAccountWhoseSignInIsNeededAsksNobody) {
   dockhost::DockletSlot* slot =
       DockletWith(SignedInKeys(1, "Work", "check-get-needed", "oauth7@example.org", Protocol::kImaps, token), 1);
   ASSERT_EQ(Labels(slot).back(), "3 new e-mails");
+  const std::size_t before = Refreshes("check-get-needed").size();  // the checks' so far
   ConfigureClient("check-get-needed",
                   R"({"user": "oauth7@example.org", "access_lifetime": 30, "refresh_failure": "invalid_grant"})");
   // The lines of the last good check stay, and so does the count.
@@ -354,6 +372,6 @@ TEST_F(SignedInCheck, AGetOfAnAccountWhoseSignInIsNeededAsksNobody) {
   EXPECT_TRUE(box.seen);
   EXPECT_NE(box.text.find("sign in again"), std::string::npos) << box.text;
   const auto refreshes = Refreshes("check-get-needed");
-  ASSERT_EQ(refreshes.size(), 2u);
-  EXPECT_EQ(refreshes[1].outcome, "invalid_grant");
+  ASSERT_EQ(refreshes.size(), before + 1);
+  EXPECT_EQ(refreshes[before].outcome, "invalid_grant");
 }

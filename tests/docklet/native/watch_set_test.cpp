@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "scripted_watch_library.h"
 #include "watch_set.h"
 
 namespace {
@@ -19,34 +20,7 @@ MailAccount Imap(uint32_t id, const char* host, const char* user = "ann", const 
   return account;
 }
 
-// A mail library that records what it was asked and hands out watch numbers from 1; hosts named
-// "pop" can't be watched.
-struct ScriptedLibrary {
-  std::vector<std::string> log;
-  std::map<int, WatchState> states;
-  int next = 1;
-
-  WatchCalls Calls() {
-    return {[this](const WatchLogin& login) {
-              if (login.host == std::string("pop")) {
-                log.push_back("start " + login.host + " -> 0");
-                return 0;
-              }
-              const int watch = next++;
-              states[watch] = WatchState::kConnecting;
-              log.push_back("start " + login.host + " " + login.username + " -> " + std::to_string(watch));
-              return watch;
-            },
-            [this](int watch) {
-              states.erase(watch);
-              log.push_back("stop " + std::to_string(watch));
-            },
-            [this](int watch) { log.push_back("renew " + std::to_string(watch)); },
-            [this](int watch) { return states.count(watch) ? states[watch] : WatchState::kUnknown; }};
-  }
-  std::vector<std::string> Take() { return std::exchange(log, {}); }
-};
-
+using ScriptedLibrary = ScriptedWatchLibrary;
 using Log = std::vector<std::string>;
 
 TEST(WatchSet, FollowsTheAccountsThroughAddEditAndRemove) {

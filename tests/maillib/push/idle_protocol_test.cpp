@@ -176,3 +176,59 @@ TEST(WatchBackoff, DoublesToTheLongestWithJitter) {
 }
 
 }  // namespace
+
+namespace {
+
+// A connection logged in with a bearer token: the server's word that the token expired ends it as
+// refused (a reconnect with that token is no use), whenever it comes; the same words on a password
+// login, or other goodbyes and refusals, end it as before.
+TEST(IdleWithToken, AnExpiredTokenEndsTheConnectionAsRefused) {
+  struct Case {
+    const char* name;
+    bool tokenLogin;
+    bool idling;  // the server's words come once IDLE runs (else in answer to IDLE)
+    const char* server;
+    IdleStep::End end;
+    pop3::Failure failure;
+  };
+  using pop3::Failure;
+  const Case cases[] = {
+      {"a goodbye with the code", true, true, "* BYE [EXPIRED] Session expired", IdleStep::End::kDead,
+       Failure::kTokenRefused},
+      {"a goodbye that says it in words", true, true, "* BYE Session invalidated - AccessTokenExpired",
+       IdleStep::End::kDead, Failure::kTokenRefused},
+      {"a NO to IDLE that says it", true, false, "I1 NO [EXPIRED] token expired", IdleStep::End::kDead,
+       Failure::kTokenRefused},
+      {"a NO to the renewal's IDLE that says it", true, true, "I2 NO Session invalidated - AccessTokenExpired",
+       IdleStep::End::kDead, Failure::kTokenRefused},
+      {"another goodbye of a token login: the connection is lost", true, true, "* BYE Server shutting down",
+       IdleStep::End::kDead, Failure::kConnectionLost},
+      {"another NO to IDLE of a token login: no IDLE here", true, false, "I1 NO not now", IdleStep::End::kNotAvailable,
+       Failure::kNone},
+      {"a password login is never refused by these words", false, true, "* BYE [EXPIRED] Session expired",
+       IdleStep::End::kDead, Failure::kConnectionLost},
+      {"nor is its IDLE", false, false, "I1 NO [EXPIRED] token expired", IdleStep::End::kNotAvailable, Failure::kNone},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    imap::IdleTiming timing;
+    timing.renewal = milliseconds(9000);
+    IdleProtocol protocol(timing, c.tokenLogin);
+    Clock::time_point now = Clock::now();
+    protocol.Start(now);
+    if (c.idling) {
+      ASSERT_TRUE(protocol.OnResponse(Parsed("+ idling"), now).began);
+      if (std::string(c.server).rfind("I2 ", 0) == 0) {
+        now += milliseconds(9000);
+        ASSERT_EQ(protocol.OnTime(now).send, "DONE\r\n");
+        ASSERT_EQ(protocol.OnResponse(Parsed("I1 OK done"), now).send, "I2 IDLE\r\n");
+      }
+    }
+    const IdleStep step = protocol.OnResponse(Parsed(c.server), now);
+    EXPECT_EQ(step.end, c.end);
+    EXPECT_EQ(step.failure, c.failure);
+    EXPECT_TRUE(step.send.empty());
+  }
+}
+
+}  // namespace

@@ -2,14 +2,20 @@
 // server's IDLE scenarios: pushes as mail comes and goes, one connection per watch that marks nothing
 // read, every IDLE quirk, dead and refused connections, and threads and sockets that end with the
 // watches. Threaded: it also runs under TSan.
+#include <arpa/inet.h>
 #include <dirent.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -352,6 +358,159 @@ TEST_F(WatchAgainstServers, RefusedLoginOnReconnectStopsTryingUntilRenewed) {
   ASSERT_TRUE(WaitForState(watch, WatchState::kLoginRefused));
   std::this_thread::sleep_for(milliseconds(1000));
   EXPECT_EQ(Logins(scenario, skip), 3);
+  hub_.Stop(watch);
+}
+
+TEST_F(WatchAgainstServers, RenewWithReconnectsARefusedWatchAtOnceWithTheNewSecret) {
+  pop3::Account wrong = Fault("imap-idle");
+  wrong.password = "not the password";
+  const int watch = Watch(wrong);
+  ASSERT_TRUE(WaitForState(watch, WatchState::kLoginRefused)) << Reason(watch);
+  EXPECT_EQ(Reason(watch), "login rejected");
+  // Secrets the login can't carry, and watches that are none, change nothing.
+  EXPECT_FALSE(hub_.RenewWith(watch, "two\r\nlines"));
+  EXPECT_FALSE(hub_.RenewWith(watch + 1000, servers_.Get("fault_password")));
+  EXPECT_FALSE(hub_.RenewWith(0, servers_.Get("fault_password")));
+  std::this_thread::sleep_for(milliseconds(500));
+  EXPECT_EQ(hub_.Status(watch, nullptr), WatchState::kLoginRefused) << "a refused secret is not offered again";
+
+  const std::size_t before = platform_.Posts().size();
+  ASSERT_TRUE(hub_.RenewWith(watch, servers_.Get("fault_password")));
+  ASSERT_TRUE(WaitForState(watch, WatchState::kPushing)) << Reason(watch);
+  // A pushing watch handed another secret keeps its connection: no status change, and it still pushes.
+  ASSERT_TRUE(hub_.RenewWith(watch, "the next one"));
+  std::this_thread::sleep_for(milliseconds(700));
+  EXPECT_EQ(hub_.Status(watch, nullptr), WatchState::kPushing);
+  const std::vector<WatchPost> posts = platform_.Posts();
+  const long statusPosts = std::count_if(
+      posts.begin() + static_cast<std::ptrdiff_t>(before), posts.end(),
+      [&](const WatchPost& post) { return post.watch == watch && post.what == watch::kPostStatusChanged; });
+  EXPECT_EQ(statusPosts, 2) << "connecting, then pushing; nothing after the second secret";
+  hub_.Stop(watch);
+  EXPECT_FALSE(hub_.RenewWith(watch, "late")) << "a stopped watch takes nothing";
+}
+
+// A connector that holds every connect until the test lets it go, so that a secret can be handed over
+// while a connect with the old one is under way.
+class GatedPlatform : public maillib_test::PosixWatchPlatform {
+ public:
+  std::unique_ptr<pop3::Connector> MakeConnector(pop3::ConnectionAbort& abort) override {
+    return std::make_unique<Gated>(*this, PosixWatchPlatform::MakeConnector(abort));
+  }
+  void Open() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    open_ = true;
+    changed_.notify_all();
+  }
+  bool WaitForWaiting(milliseconds limit) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return changed_.wait_for(lock, limit, [&] { return waiting_ > 0; });
+  }
+
+ private:
+  class Gated : public pop3::Connector {
+   public:
+    Gated(GatedPlatform& platform, std::unique_ptr<pop3::Connector> inner)
+        : platform_(platform), inner_(std::move(inner)) {}
+    pop3::Failure Connect(const std::string& host, int port, bool implicitTls, const pop3::Deadline& deadline,
+                          std::unique_ptr<pop3::Stream>& stream) override {
+      {
+        std::unique_lock<std::mutex> lock(platform_.mutex_);
+        ++platform_.waiting_;
+        platform_.changed_.notify_all();
+        platform_.changed_.wait(lock, [&] { return platform_.open_; });
+      }
+      return inner_->Connect(host, port, implicitTls, deadline, stream);
+    }
+
+   private:
+    GatedPlatform& platform_;
+    std::unique_ptr<pop3::Connector> inner_;
+  };
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool open_ = false;
+  int waiting_ = 0;
+};
+
+TEST(WatchSecrets, ARefusalOfTheSecretBeforeTheLastHandedOverReconnectsAtOnceWithTheNewOne) {
+  const test_servers::Servers servers;
+  GatedPlatform platform;
+  watch::WatchHub hub(platform, ShortTiming());
+  int target = 0;
+  pop3::Account wrong{servers.FaultHost("imap-idle"), servers.Get("fault_user"), "not the password",
+                      servers.FaultPort("imap-idle")};
+  const int watch = hub.Watch(wrong, &target, 1);
+  ASSERT_GT(watch, 0);
+  ASSERT_TRUE(platform.WaitForWaiting(milliseconds(5000))) << "the connect did not begin";
+  // The connect set out with the wrong password; the right one comes while it is under way.
+  ASSERT_TRUE(hub.RenewWith(watch, servers.Get("fault_password")));
+  platform.Open();
+  const auto end = Clock::now() + milliseconds(10000);
+  std::vector<WatchState> seen;
+  while (hub.Status(watch, nullptr) != WatchState::kPushing && Clock::now() < end) {
+    const WatchState state = hub.Status(watch, nullptr);
+    if (seen.empty() || seen.back() != state) seen.push_back(state);
+    std::this_thread::sleep_for(milliseconds(5));
+  }
+  EXPECT_EQ(hub.Status(watch, nullptr), WatchState::kPushing);
+  EXPECT_EQ(std::count(seen.begin(), seen.end(), WatchState::kLoginRefused), 0)
+      << "the refusal was of the old password, not of the one the watch holds";
+  hub.Stop(watch);
+}
+
+TEST(WatchRenewal, ARenewalDuringAConnectThatFailsTriesAgainAtOnce) {
+  // A port nothing listens on: every connect fails at once.
+  const int closedPort = [] {
+    const int probe = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    socklen_t length = sizeof address;
+    getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
+    close(probe);
+    return static_cast<int>(ntohs(address.sin_port));
+  }();
+  watch::WatchTiming timing = ShortTiming();
+  timing.firstRetry = milliseconds(30000);  // a backoff this test would see
+  timing.longestRetry = milliseconds(30000);
+  GatedPlatform platform;
+  watch::WatchHub hub(platform, timing);
+  int target = 0;
+  const int watch = hub.Watch({"127.0.0.1", "ann", "secret", closedPort}, &target, 1);
+  ASSERT_GT(watch, 0);
+  ASSERT_TRUE(platform.WaitForWaiting(milliseconds(5000))) << "the connect did not begin";
+  // Resume from sleep while the connect that set out before it is under way.
+  hub.Renew(watch);
+  std::this_thread::sleep_for(milliseconds(100));
+  platform.Open();
+  const auto end = Clock::now() + milliseconds(5000);
+  while (platform.Connectors() < 2 && Clock::now() < end) std::this_thread::sleep_for(milliseconds(10));
+  EXPECT_EQ(platform.Connectors(), 2) << "the watch waited for its backoff";
+  // One more try for one renewal: then the backoff again.
+  std::this_thread::sleep_for(milliseconds(500));
+  EXPECT_EQ(platform.Connectors(), 2);
+  EXPECT_EQ(hub.Status(watch, nullptr), WatchState::kConnecting);
+  hub.Stop(watch);
+}
+
+// Takes idle5.
+TEST_F(WatchAgainstServers, ATokenIsNeverSentWithoutTls) {
+  const std::size_t logStart = DovecotLogSize();
+  pop3::Account account = Dovecot("idle5");
+  account.password = "at-token-for-idle5";
+  account.method = pop3::LoginMethod::kBearerToken;
+  const int watch = Watch(account);
+  // Without TLS (the native tests have none) a token login can't be: the watch is not available, and
+  // neither reconnects nor logs in.
+  ASSERT_TRUE(WaitForState(watch, WatchState::kNotAvailable)) << Reason(watch);
+  EXPECT_EQ(Reason(watch), "sign-in needs a secure connection");
+  std::this_thread::sleep_for(milliseconds(500));
+  EXPECT_EQ(hub_.Status(watch, nullptr), WatchState::kNotAvailable);
+  const std::string log = test_servers::Servers::ReadFile(servers_.Path("dovecot_apop_log")).substr(logStart);
+  EXPECT_EQ(log.find("idle5"), std::string::npos) << log;
+  EXPECT_EQ(log.find("at-token"), std::string::npos);
   hub_.Stop(watch);
 }
 

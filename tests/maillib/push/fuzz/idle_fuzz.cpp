@@ -22,14 +22,16 @@ void CheckSent(const std::string& sent) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 2) return 0;
-  // The first byte: how many bytes each read brings; the second: how far the clock moves per read.
+  // The first byte: how many bytes each read brings (its top bit: the connection logged in with a
+  // token); the second: how far the clock moves per read.
   const std::size_t chunk = 1 + data[0] % 64;
+  const bool tokenLogin = (data[0] & 0x80) != 0;
   const auto step = std::chrono::milliseconds(50 * (data[1] % 16));
   const std::string_view bytes(reinterpret_cast<const char*>(data + 2), size - 2);
   imap::IdleTiming timing;
   timing.renewal = std::chrono::milliseconds(1000);
   timing.answerDeadline = std::chrono::milliseconds(500);
-  imap::IdleProtocol protocol(timing);
+  imap::IdleProtocol protocol(timing, tokenLogin);
   imap::IdleFramer framer;
   auto now = std::chrono::steady_clock::time_point() + std::chrono::hours(1);
   CheckSent(protocol.Start(now).send);
@@ -42,6 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (!imap::ParseResponse(response, parsed)) return 0;
       const imap::IdleStep got = protocol.OnResponse(parsed, now);
       CheckSent(got.send);
+      // Only a token login is ever refused by what the server says.
+      if (got.failure == pop3::Failure::kTokenRefused && !tokenLogin) std::abort();
       if (got.end != imap::IdleStep::End::kNone) return 0;
     }
     if (broken) return 0;
