@@ -172,6 +172,7 @@ void FinishSignIn(HWND dialog, DockletInstance& instance, WPARAM serial, LPARAM 
     const int index = SelectedAccount(dialog, instance);
     if (index >= 0 && instance.accounts[static_cast<size_t>(index)].accountId == account->accountId)
       ShowPassword(dialog, *account);
+    SyncWatches(instance);  // signed in with an access token: its watch starts now, not after the next check
   }
   SetDlgItemTextA(dialog, IDC_ACCOUNT_SIGN_IN_STATUS, status.c_str());
   EndSignIn(dialog);

@@ -5,6 +5,7 @@
 #include "dock_thread_action.h"
 #include "menu_driver.h"
 #include "signin_test_support.h"
+#include "watch_set.h"
 
 using dialog_driver::WaitUntilGone;
 using namespace signin_test;
@@ -73,10 +74,19 @@ TEST_F(SignInDialog, TheFirstCheckAfterASignInUsesTheAccessTokenThatCameWithIt) 
   Browser::Next("follow");
   auto* slot = AddAccountOf("dialog-handover", "oauth4@example.org");
   WaitForCheckEnd(slot);  // the check at creation, still without a sign-in
+  // Watched with the token from the sign-in on, while the dialog is still open.
+  int watchAfterSignIn = 0;
+  DockThreadAction readWatch{[&] {
+    const WatchSet* watches = InstanceOf(slot).watches.get();
+    if (watches && watches->Entries().size() == 1 && watches->Entries()[0].login.signedIn)
+      watchAfterSignIn = watches->Entries()[0].watch;
+  }};
   Open(slot, Entry::kAccounts, [&](const Dialog& dialog) {
     dialog.SelectListItem(IDC_ACCOUNT_LIST, 0);
     ASSERT_TRUE(dialog.Click(IDC_ACCOUNT_SIGN_IN));
     EXPECT_TRUE(WaitForStatus(dialog, "Signed in.")) << dialog.Text(IDC_ACCOUNT_SIGN_IN_STATUS);
+    readWatch.RunOnDockThread();
+    EXPECT_NE(watchAfterSignIn, 0);
     dialog.Click(IDOK);
     EXPECT_TRUE(WaitUntilGone(dialog.Window()));
   });
@@ -93,7 +103,8 @@ TEST_F(SignInDialog, TheFirstCheckAfterASignInUsesTheAccessTokenThatCameWithIt) 
   EXPECT_EQ(account.messageCount, 3);
   EXPECT_FALSE(account.lastCheckFailed) << Labels(slot).back();
   // The provider issued the tokens once, for the sign-in, and was asked for none since; Dovecot had
-  // it look at the one access token, which it found good.
+  // it look at the access token at each login (the check's, and the account's watch's, which started
+  // with the sign-in), and it was always found good.
   int refreshes = 0, exchanges = 0, goodTokens = 0, otherTokens = 0;
   for (const auto& entry : ProviderLog("dialog-handover")) {
     if (entry.String("path") == "/token") {
@@ -105,7 +116,7 @@ TEST_F(SignInDialog, TheFirstCheckAfterASignInUsesTheAccessTokenThatCameWithIt) 
   }
   EXPECT_EQ(refreshes, 0);
   EXPECT_EQ(exchanges, 1);
-  EXPECT_EQ(goodTokens, 1);
+  EXPECT_GE(goodTokens, 1);
   EXPECT_EQ(otherTokens, 0);
 }
 
