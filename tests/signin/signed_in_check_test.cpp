@@ -132,12 +132,6 @@ class SignedInCheck : public WithTestBrowser<DockFixture> {
     }
     return refreshes;
   }
-  static int Introspections(const std::string& clientId, const std::string& outcome) {
-    int n = 0;
-    for (const auto& entry : ProviderLog(clientId))
-      n += entry.String("path") == "/introspect" && entry.String("outcome") == outcome;
-    return n;
-  }
 
   static std::vector<std::string> LinesOf(const MailAccount& account) {
     return SplitTerminated(account.headerList, sizeof account.headerList);

@@ -69,6 +69,15 @@ inline std::vector<signin::JsonObject> ProviderLog(const std::string& clientId) 
   return entries;
 }
 
+// How often the provider looked at an access token for the client (Dovecot asks at every login) and
+// found it `outcome` ("active", "expired", ...).
+inline int Introspections(const std::string& clientId, const std::string& outcome) {
+  int n = 0;
+  for (const auto& entry : ProviderLog(clientId))
+    n += entry.String("path") == "/introspect" && entry.String("outcome") == outcome;
+  return n;
+}
+
 // An account that signs in with the test server through its discovery document.
 inline signin::SignInAccount TestAccount(const std::string& clientId, const std::string& user) {
   signin::SignInAccount account;

@@ -35,13 +35,8 @@ constexpr char kChecking[] = "Checking for new e-mails...";
 // Generous: the watch itself takes about a second; the minute check is off.
 constexpr DWORD kPushWait = 10000;
 
-class SignedInPush : public DockFixture {
+class SignedInPush : public WithTestBrowser<DockFixture> {
  protected:
-  static void SetUpTestSuite() { browser = new BrowserInstalled(); }
-  static void TearDownTestSuite() {
-    delete browser;
-    browser = nullptr;
-  }
   void SetUp() override {
     DockFixture::SetUp();
     settings_ = test_paths::NewTempFolder("signed-in-push") + "settings.ini";
@@ -119,18 +114,10 @@ class SignedInPush : public DockFixture {
            entry.String("outcome") == "issued";
     return n;
   }
-  static int Introspections(const std::string& outcome) {
-    int n = 0;
-    for (const auto& entry : ProviderLog(kClient))
-      n += entry.String("path") == "/introspect" && entry.String("outcome") == outcome;
-    return n;
-  }
 
-  static BrowserInstalled* browser;
   std::string settings_;
   std::vector<std::string> delivered_;
 };
-BrowserInstalled* SignedInPush::browser = nullptr;
 
 }  // namespace
 
@@ -166,16 +153,16 @@ TEST_F(SignedInPush, NewMailReachesTheLabelAtOnceAndPushComesBackAfterTheTokenWa
   proxy.SetUp(false);
   proxy.DropConnections();
   proxy.SetUp(true);
-  ASSERT_TRUE(dock_->PumpUntil([&] { return Refreshes() == 1 && Introspections("active") >= 3; }, 30000))
+  ASSERT_TRUE(dock_->PumpUntil([&] { return Refreshes() == 1 && Introspections(kClient, "active") >= 3; }, 30000))
       << "no refresh after the refusal";
   ASSERT_TRUE(WaitPushing(slot)) << "push did not come back";
   EXPECT_EQ(WatchOf(slot), watch) << "a new token is handed to the watch, not a new watch";
   // Refused: the watch's reconnect and the check's first try, and nothing more. One refresh. Let in
   // with the new token: the retried check, the watch's reconnect and the checks its pushing again
   // asked for (a reconnect posts a change and a status, which may come as one check or two).
-  EXPECT_EQ(Introspections("expired"), 2);
+  EXPECT_EQ(Introspections(kClient, "expired"), 2);
   EXPECT_EQ(Refreshes(), 1);
-  EXPECT_GE(Introspections("active"), 3);
+  EXPECT_GE(Introspections(kClient, "active"), 3);
   EXPECT_EQ(Labels(slot).back(), CountLabel(count)) << "the sign-in was refused nowhere in the label";
   EXPECT_FALSE(InstanceOf(slot).accounts.at(0).lastCheckFailed);
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "mail_library_api.h"
+#include "post_window.h"
 #include "sign_in_flow.h"
 #include "signin_test_support.h"
 #include "switchable_proxy.h"
@@ -28,74 +29,12 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
-constexpr UINT kWatchMessage = WM_APP + 18;
 // The sign-in Dovecot's mailbox only this executable changes.
 constexpr char kUser[] = "oauth17@example.org";
 constexpr char kClient[] = "push-watch-as";
 
-struct Post {
-  int watch;
-  long what;
-};
-
-// A message-only window on the test's thread that keeps every watch post; waits pump its messages.
-class PostWindow {
- public:
-  PostWindow() {
-    WNDCLASSA windowClass{};
-    windowClass.lpfnWndProc = &PostWindow::Procedure;
-    windowClass.hInstance = GetModuleHandleA(nullptr);
-    windowClass.lpszClassName = "WatchAsFuncTestPosts";
-    RegisterClassA(&windowClass);
-    window_ = CreateWindowExA(0, windowClass.lpszClassName, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                              windowClass.hInstance, nullptr);
-    SetWindowLongPtrA(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-  }
-  ~PostWindow() { DestroyWindow(window_); }
-  HWND Handle() const { return window_; }
-  std::size_t Count() const { return posts_.size(); }
-
-  bool PumpUntil(const std::function<bool()>& done, milliseconds limit) {
-    const auto end = Clock::now() + limit;
-    for (;;) {
-      MSG message;
-      while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
-      if (done()) return true;
-      if (Clock::now() > end) return false;
-      MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-    }
-  }
-  bool WaitForPost(int watch, long what, std::size_t skip, milliseconds limit) {
-    return PumpUntil(
-        [&] {
-          for (std::size_t i = skip; i < posts_.size(); ++i)
-            if (posts_[i].watch == watch && posts_[i].what == what) return true;
-          return false;
-        },
-        limit);
-  }
-
- private:
-  static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    auto* self = reinterpret_cast<PostWindow*>(GetWindowLongPtrA(window, GWLP_USERDATA));
-    if (message == kWatchMessage && self) {
-      self->posts_.push_back({static_cast<int>(wParam), static_cast<long>(lParam)});
-      return 0;
-    }
-    return DefWindowProcA(window, message, wParam, lParam);
-  }
-
-  HWND window_ = nullptr;
-  std::vector<Post> posts_;
-};
-
-class WatchAsFunc : public ::testing::Test {
+class WatchAsFunc : public WithTestBrowser<::testing::Test> {
  protected:
-  static void SetUpTestSuite() { browser = new BrowserInstalled(); }
-  static void TearDownTestSuite() {
-    delete browser;
-    browser = nullptr;
-  }
   void SetUp() override {
     ASSERT_TRUE(module_) << MAIL_LIBRARY_PATH;
     watchMailAs_ = reinterpret_cast<mail_library_api::WatchMailAsFn>(GetProcAddress(module_.get(), "WatchMailAs"));
@@ -147,14 +86,7 @@ class WatchAsFunc : public ::testing::Test {
     return n;
   }
   static std::string DovecotLog() { return ReadWhole(Env().Path("oauth_log")); }
-  static int Introspections(const std::string& outcome) {
-    int n = 0;
-    for (const auto& entry : ProviderLog(kClient))
-      n += entry.String("path") == "/introspect" && entry.String("outcome") == outcome;
-    return n;
-  }
 
-  static BrowserInstalled* browser;
   win::UniqueModule module_{LoadLibraryA(MAIL_LIBRARY_PATH)};
   mail_library_api::WatchMailAsFn watchMailAs_ = nullptr;
   mail_library_api::RenewWatchWithFn renewWatchWith_ = nullptr;
@@ -162,7 +94,6 @@ class WatchAsFunc : public ::testing::Test {
   mail_library_api::WatchStatusFn watchStatus_ = nullptr;
   PostWindow window_;
 };
-BrowserInstalled* WatchAsFunc::browser = nullptr;
 
 TEST_F(WatchAsFunc, ATokenWatchPushesAndARefusedOneReconnectsWithTheNextToken) {
   ConfigureClient(kClient, std::string(R"({"user": ")") + kUser + R"(", "rotate": false})");
@@ -207,7 +138,7 @@ TEST_F(WatchAsFunc, ATokenWatchPushesAndARefusedOneReconnectsWithTheNextToken) {
   // No more tries with the refused token.
   window_.PumpUntil([] { return false; }, milliseconds(2500));
   EXPECT_EQ(Status(watch), mail_library_api::kWatchLoginRefused);
-  EXPECT_EQ(Introspections("expired"), 1);
+  EXPECT_EQ(Introspections(kClient, "expired"), 1);
 
   // What no login can carry changes nothing; a fresh token reconnects the watch at once.
   EXPECT_EQ(renewWatchWith_(watch, "two words"), 0);
@@ -223,7 +154,7 @@ TEST_F(WatchAsFunc, ATokenWatchPushesAndARefusedOneReconnectsWithTheNextToken) {
   std::printf("new token to pushing again: %lld ms\n",
               static_cast<long long>(std::chrono::duration_cast<milliseconds>(Clock::now() - renewed).count()));
   // Configuring the client started its log afresh: the refused reconnect, then this one.
-  EXPECT_EQ(Introspections("active"), 1);
+  EXPECT_EQ(Introspections(kClient, "active"), 1);
 
   posts = window_.Count();
   Deliver("Pushed with the next token");

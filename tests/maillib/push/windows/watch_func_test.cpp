@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "mail_library_api.h"
+#include "post_window.h"
 #include "process_census.h"
 #include "test_servers.h"
 #include "win_resources.h"
@@ -25,65 +26,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
-constexpr UINT kWatchMessage = WM_APP + 17;
-
-struct Post {
-  int watch;
-  long what;
-};
-
-// A message-only window on the test's thread that keeps every watch post; waits pump its messages.
-class PostWindow {
- public:
-  PostWindow() {
-    WNDCLASSA windowClass{};
-    windowClass.lpfnWndProc = &PostWindow::Procedure;
-    windowClass.hInstance = GetModuleHandleA(nullptr);
-    windowClass.lpszClassName = "WatchFuncTestPosts";
-    RegisterClassA(&windowClass);
-    window_ = CreateWindowExA(0, windowClass.lpszClassName, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                              windowClass.hInstance, nullptr);
-    SetWindowLongPtrA(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-  }
-  ~PostWindow() { DestroyWindow(window_); }
-  HWND Handle() const { return window_; }
-  const std::vector<Post>& Posts() const { return posts_; }
-
-  // Pumps until `done` or `limit`; true when done.
-  bool PumpUntil(const std::function<bool()>& done, milliseconds limit) {
-    const auto end = Clock::now() + limit;
-    for (;;) {
-      MSG message;
-      while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
-      if (done()) return true;
-      if (Clock::now() > end) return false;
-      MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-    }
-  }
-  bool WaitForPost(int watch, long what, std::size_t skip, milliseconds limit) {
-    return PumpUntil(
-        [&] {
-          for (std::size_t i = skip; i < posts_.size(); ++i) {
-            if (posts_[i].watch == watch && posts_[i].what == what) return true;
-          }
-          return false;
-        },
-        limit);
-  }
-
- private:
-  static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    auto* self = reinterpret_cast<PostWindow*>(GetWindowLongPtrA(window, GWLP_USERDATA));
-    if (message == kWatchMessage && self) {
-      self->posts_.push_back({static_cast<int>(wParam), static_cast<long>(lParam)});
-      return 0;
-    }
-    return DefWindowProcA(window, message, wParam, lParam);
-  }
-
-  HWND window_ = nullptr;
-  std::vector<Post> posts_;
-};
 
 class WatchFunc : public ::testing::Test {
  protected:
