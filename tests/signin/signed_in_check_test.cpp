@@ -12,6 +12,7 @@
 #include "dock_fixture.h"
 #include "dpapi_protector.h"
 #include "password_codec.h"
+#include "previewer_get.h"
 #include "resource_ids.h"
 #include "settings_section.h"
 #include "signin_test_support.h"
@@ -315,23 +316,7 @@ TEST_F(SignedInCheck, ThePreviewersGetOfASignedInAccountLogsInWithItsToken) {
   ASSERT_EQ(Labels(slot).back(), "3 new e-mails");
   const std::size_t before = Refreshes("check-get").size();  // the checks' so far
   ASSERT_GE(before, 1u);
-  std::string text;
-  DriverThread driver([&] {
-    dialog_driver::Dialog previewer = dialog_driver::WaitForDialog("E-mail previewer");
-    if (!previewer.Valid()) return;
-    previewer.SelectComboItem(IDC_PREVIEWER_ACCOUNTS, 0);
-    const std::vector<std::string> lines = previewer.ListItems(IDC_PREVIEWER_MESSAGES);
-    for (std::size_t i = 0; i < lines.size(); ++i)
-      if (lines[i].find("Quarterly report") != std::string::npos)
-        previewer.SelectListItem(IDC_PREVIEWER_MESSAGES, static_cast<int>(i));
-    if (previewer.Click(IDC_PREVIEWER_GET))
-      dialog_driver::WaitFor(
-          [&] { return previewer.Text(IDC_PREVIEWER_STATUS).empty() && previewer.Enabled(IDC_PREVIEWER_GET); }, 20000);
-    text = previewer.Text(IDC_PREVIEWER_TEXT);
-    previewer.Close();
-  });
-  EXPECT_TRUE(slot->LeftClick());
-  driver.Join();
+  const std::string text = GetThroughPreviewer(slot, "Quarterly report");
   EXPECT_NE(text.find("Quarterly report"), std::string::npos) << text;
   const auto refreshes = Refreshes("check-get");
   ASSERT_EQ(refreshes.size(), before + 1);

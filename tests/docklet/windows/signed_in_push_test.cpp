@@ -16,6 +16,7 @@
 #include "dock_fixture.h"
 #include "dpapi_protector.h"
 #include "password_codec.h"
+#include "previewer_get.h"
 #include "resource_ids.h"
 #include "settings_section.h"
 #include "sign_in_flow.h"
@@ -185,20 +186,7 @@ TEST_F(SignedInPush, AnAccessTokenThePreviewerRefreshedGoesToTheWatchAtOnce) {
   const std::string handedBefore = InstanceOf(slot).watches->Entries()[0].login.secret;
   ASSERT_EQ(handedBefore, InstanceOf(slot).accounts.at(0).accessToken);
 
-  std::string text;
-  DriverThread driver([&] {
-    dialog_driver::Dialog previewer = dialog_driver::WaitForDialog("E-mail previewer");
-    if (!previewer.Valid()) return;
-    previewer.SelectComboItem(IDC_PREVIEWER_ACCOUNTS, 0);
-    previewer.SelectListItem(IDC_PREVIEWER_MESSAGES, 0);
-    if (previewer.Click(IDC_PREVIEWER_GET))
-      dialog_driver::WaitFor(
-          [&] { return previewer.Text(IDC_PREVIEWER_STATUS).empty() && previewer.Enabled(IDC_PREVIEWER_GET); }, 20000);
-    text = previewer.Text(IDC_PREVIEWER_TEXT);
-    previewer.Close();
-  });
-  EXPECT_TRUE(slot->LeftClick());
-  driver.Join();
+  const std::string text = GetThroughPreviewer(slot, "");
   EXPECT_FALSE(text.empty()) << "the Get failed";
   const MailAccount& account = InstanceOf(slot).accounts.at(0);
   ASSERT_FALSE(account.accessToken.empty());
