@@ -283,7 +283,8 @@ TEST(TokenLogin, TheLabelNamesTheAccountsWhoseSignInIsNeededApartFromTheFailed) 
   EXPECT_EQ(label(), "no new e-mails (sign-in needed: Home)");
 }
 
-TEST(TokenLogin, ASignedInAccountGetsNoWatch) {
+// Before its first check a signed-in account holds no access token: its watch waits for one.
+TEST(TokenLogin, ASignedInAccountWithoutAnAccessTokenGetsNoWatchYet) {
   std::vector<std::string> started;
   WatchCalls calls{[&](const WatchLogin& login) {
                      started.push_back(login.host);
