@@ -290,7 +290,7 @@ TEST(TokenLogin, ASignedInAccountWithoutAnAccessTokenGetsNoWatchYet) {
                      started.push_back(login.host);
                      return static_cast<int>(started.size());
                    },
-                   [](int) {}, [](int) {}, [](int) { return WatchState::kConnecting; }};
+                   [](int) {}, [](int) {}, [](int) { return WatchState::kConnecting; }, nullptr};
   MailAccount password = NewMailAccount(1);
   CopyText(password.host, "imaps://password.example.org");
   password.port = 993;

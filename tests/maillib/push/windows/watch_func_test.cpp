@@ -26,7 +26,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
-
 class WatchFunc : public ::testing::Test {
  protected:
   void SetUp() override {
