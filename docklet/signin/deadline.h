@@ -1,22 +1,23 @@
-// One deadline for a whole sign-in step (a token call, the wait for the redirect): every wait in it
-// takes what is left, so the step ends in time whatever the other side does.
+// One deadline for a whole sign-in step (a token call, the wait for the redirect), the same kind the
+// mail calls have (common/steady_deadline.h): every wait in it takes what is left, so the step ends in
+// time whatever the other side does.
 #pragma once
 #include <windows.h>
 
+#include <chrono>
+
+#include "steady_deadline.h"
+
 namespace signin {
 
-class Deadline {
- public:
-  explicit Deadline(DWORD milliseconds) : end_(GetTickCount64() + milliseconds) {}
-  DWORD Remaining() const {
-    const ULONGLONG now = GetTickCount64();
-    return now >= end_ ? 0 : static_cast<DWORD>(end_ - now);
-  }
-  bool Passed() const { return Remaining() == 0; }
+using Deadline = timing::Deadline;
 
- private:
-  ULONGLONG end_;
-};
+inline Deadline DeadlineIn(DWORD milliseconds) { return Deadline(std::chrono::milliseconds(milliseconds)); }
+
+// What is left in whole milliseconds, for the system's waits; 0 once the deadline has passed.
+inline DWORD Remaining(const Deadline& deadline) {
+  return static_cast<DWORD>(deadline.WaitLimit(std::chrono::milliseconds(INFINITE - 1)).count());
+}
 
 // A token call (discovery, code exchange, refresh) as a whole.
 constexpr DWORD kTokenCallMilliseconds = 30000;

@@ -2,7 +2,7 @@
 #include "server_certificate_check.h"
 #include "https_client.h"
 
-#include <chrono>
+#include <algorithm>
 #include <vector>
 
 #include "token_answer.h"
@@ -65,13 +65,12 @@ certificates::CertificateVerdict CheckConnection(HINTERNET request, const std::s
   DWORD size = sizeof(PCCERT_CONTEXT);
   if (!WinHttpQueryOption(request, WINHTTP_OPTION_SERVER_CERT_CONTEXT, server.put(), &size) || !server)
     return certificates::CertificateVerdict::kUntrusted;
-  const timing::Deadline checkDeadline(std::chrono::milliseconds(deadline.Remaining()));
-  return certificates::CheckServerCertificate(server.get(), Wide(host), checkDeadline);
+  return certificates::CheckServerCertificate(server.get(), Wide(host), deadline);
 }
 
 // Each of WinHTTP's waits gets what is left of the call, at least a moment.
 void LimitWaits(HINTERNET handle, const Deadline& deadline) {
-  DWORD left = deadline.Remaining() > 1 ? deadline.Remaining() : 1;
+  DWORD left = std::max<DWORD>(Remaining(deadline), 1);
   WinHttpSetTimeouts(handle, static_cast<int>(left), static_cast<int>(left), static_cast<int>(left),
                      static_cast<int>(left));
   // The wait for the answer's head has a timeout of its own, which WinHttpSetTimeouts leaves alone on

@@ -148,7 +148,7 @@ RedirectListener::Ending RedirectListener::Wait(const std::string& state, const 
   for (;;) {
     // Connections that said nothing in time are dropped; the wait takes the nearest end.
     const ULONGLONG now = GetTickCount64();
-    DWORD wait = deadline.Remaining();
+    DWORD wait = Remaining(deadline);
     if (wait == 0) return Ending::kTimedOut;
     for (auto it = connections.begin(); it != connections.end();) {
       if ((*it)->giveUpAt <= now) {

@@ -15,7 +15,7 @@ SignInResult RunSignIn(const SignInAccount& account, HANDLE cancel, DWORD waitMi
   SignInResult result;
   ProviderEndpoints provider;
   TokenOutcome unused = TokenOutcome::kSignInNeeded;
-  if (!FindProvider(account, Deadline(kTokenCallMilliseconds), provider, result.problem, unused)) return result;
+  if (!FindProvider(account, DeadlineIn(kTokenCallMilliseconds), provider, result.problem, unused)) return result;
 
   std::string verifierBytes, stateBytes;
   if (!SystemRandomBytes(kVerifierRandomBytes, verifierBytes) || !SystemRandomBytes(kStateRandomBytes, stateBytes)) {
@@ -44,7 +44,7 @@ SignInResult RunSignIn(const SignInAccount& account, HANDLE cancel, DWORD waitMi
   }
 
   RedirectVerdict verdict;
-  switch (listener.Wait(state, provider, cancel, Deadline(waitMilliseconds), verdict)) {
+  switch (listener.Wait(state, provider, cancel, DeadlineIn(waitMilliseconds), verdict)) {
     case RedirectListener::Ending::kAnswered:
       break;
     case RedirectListener::Ending::kCancelled:
@@ -71,7 +71,7 @@ SignInResult RunSignIn(const SignInAccount& account, HANDLE cancel, DWORD waitMi
   // takes is dropped.
   const long long askedAt = TokenClockSeconds();
   TokenGrant grant =
-      ExchangeCode(provider, account, verdict.code, verifier, request.redirectUri, Deadline(kTokenCallMilliseconds));
+      ExchangeCode(provider, account, verdict.code, verifier, request.redirectUri, DeadlineIn(kTokenCallMilliseconds));
   WipeSecret(verdict.code);
   WipeSecret(verifier);
   if (grant.outcome != TokenOutcome::kIssued) {

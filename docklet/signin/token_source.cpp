@@ -6,7 +6,7 @@
 namespace signin {
 
 TokenGrant ProviderTokenSource::Refresh(const SignInAccount& account) {
-  const Deadline deadline(kTokenCallMilliseconds);
+  const Deadline deadline = DeadlineIn(kTokenCallMilliseconds);
   ProviderEndpoints provider;
   TokenGrant grant;
   if (!FindProvider(account, deadline, provider, grant.reason, grant.outcome)) return grant;

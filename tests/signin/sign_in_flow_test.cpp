@@ -187,9 +187,9 @@ TEST_F(SignInFlowTest, ATokenCallEndsAtItsDeadline) {
   signin::ProviderEndpoints provider;
   std::string problem;
   TokenOutcome outcome;
-  ASSERT_TRUE(signin::FindProvider(account, signin::Deadline(10000), provider, problem, outcome)) << problem;
+  ASSERT_TRUE(signin::FindProvider(account, signin::DeadlineIn(10000), provider, problem, outcome)) << problem;
   const ULONGLONG start = GetTickCount64();
-  const signin::TokenGrant grant = signin::RefreshAccess(provider, account, signin::Deadline(2000));
+  const signin::TokenGrant grant = signin::RefreshAccess(provider, account, signin::DeadlineIn(2000));
   EXPECT_EQ(grant.outcome, TokenOutcome::kTemporaryFailure);
   EXPECT_LT(GetTickCount64() - start, 6000u);
 }
@@ -214,7 +214,7 @@ TEST(HttpsClient, RefusesAServerTheSystemDoesNotTrust) {
   test_servers::Servers servers;
   const std::string url =
       "https://" + servers.FaultHost("tls-untrusted") + ":" + std::to_string(servers.FaultPort("tls-untrusted")) + "/";
-  const signin::HttpsAnswer answer = signin::HttpsGet(url, signin::Deadline(10000));
+  const signin::HttpsAnswer answer = signin::HttpsGet(url, signin::DeadlineIn(10000));
   EXPECT_FALSE(answer.answered);
   EXPECT_EQ(answer.problem, "no secure connection to the provider (its certificate was not accepted)");
 }
@@ -225,7 +225,7 @@ TEST(HttpsClient, ARevokedCertificateIsRefusedBeforeTheBodyIsSent) {
   // written.
   const std::string url = "https://127.0.0.1:" + Env().Get("provider_revoked_port") + "/token";
   const signin::HttpsAnswer answer = signin::HttpsPostForm(
-      url, "grant_type=refresh_token&refresh_token=rt-never-sent&client_id=revoked-check", signin::Deadline(20000));
+      url, "grant_type=refresh_token&refresh_token=rt-never-sent&client_id=revoked-check", signin::DeadlineIn(20000));
   EXPECT_FALSE(answer.answered);
   EXPECT_EQ(answer.problem, "the provider's certificate was revoked");
   Sleep(300);  // the server logs what it got once the connection is gone
