@@ -73,6 +73,13 @@ class Push : public DockFixture {
   static int StatusOf(dockhost::DockletSlot* slot, int watch) {
     return InstanceOf(slot).mailLibrary.watchStatus(watch, nullptr, 0);
   }
+  // The watch's status and reason, and the account's watch now, for a failure's message.
+  static std::string Described(dockhost::DockletSlot* slot, int watch) {
+    char reason[mail_library_api::kReasonBufferSize] = {};
+    const int status = InstanceOf(slot).mailLibrary.watchStatus(watch, reason, sizeof reason);
+    return "status " + std::to_string(status) + " (" + reason + "), the account's watch now " +
+           std::to_string(WatchOf(slot, 0));
+  }
   // Pumps until the account's watch pushes and the check its start asked for has ended.
   bool WaitPushing(dockhost::DockletSlot* slot, size_t account) {
     const bool pushing = dock_->PumpUntil(
@@ -231,7 +238,7 @@ TEST_F(Push, ResumeReconnectsAWatchThatWaitsToReconnect) {
 
   SendMessageA(InstanceOf(slot).powerWindow.get(), WM_POWERBROADCAST, PBT_APMRESUMESUSPEND, 0);
   EXPECT_TRUE(dock_->PumpUntil([&] { return StatusOf(slot, watch) == mail_library_api::kWatchPushing; }, 3000))
-      << "the watch waited for its backoff instead of reconnecting at once";
+      << "the watch waited for its backoff instead of reconnecting at once: " << Described(slot, watch);
   dock_->RemoveDocklet(slot);  // its connection ends before the proxy does
   dock_->PumpFor(1000);
 }
