@@ -1,7 +1,8 @@
 #include "process_figures.h"
 
 #include <psapi.h>
-#include <tlhelp32.h>
+
+#include "process_census.h"
 
 namespace soak {
 
@@ -12,34 +13,12 @@ DWORD SystemHandleCount() {
   return GetProcessHandleCount(GetCurrentProcess(), &count) ? count : 0;
 }
 
-// Under Wine: every handle value the process could own, asked about one by one.
-int ProbedHandleCount() {
-  int count = 0;
-  for (uintptr_t value = 4; value < 0x10000; value += 4) {
-    DWORD flags;
-    if (GetHandleInformation(reinterpret_cast<HANDLE>(value), &flags)) ++count;
-  }
-  return count;
-}
-
 // Under Wine a GDI handle whose upper half is zero names the entry of that index in the process's own
 // table, so every live object is found by its index; on Windows such a value names nothing.
 int ProbedGdiObjectCount() {
   int count = 0;
   for (uintptr_t index = 1; index < 0x10000; ++index)
     if (GetObjectType(reinterpret_cast<HGDIOBJ>(index))) ++count;
-  return count;
-}
-
-int ThreadCount() {
-  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
-  if (snapshot == INVALID_HANDLE_VALUE) return -1;
-  THREADENTRY32 entry{};
-  entry.dwSize = sizeof entry;
-  int count = 0;
-  for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry))
-    if (entry.th32OwnerProcessID == GetCurrentProcessId()) ++count;
-  CloseHandle(snapshot);
   return count;
 }
 
@@ -108,10 +87,10 @@ uint64_t HeapBytesInUse() {
 ProcessFigures TakeProcessFigures() {
   ProcessFigures figures;
   const DWORD handles = SystemHandleCount();
-  figures.handles = handles ? static_cast<int>(handles) : ProbedHandleCount();
+  figures.handles = handles ? static_cast<int>(handles) : process_census::Handles();
   const DWORD gdi = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
   figures.gdiObjects = gdi ? static_cast<int>(gdi) : ProbedGdiObjectCount();
-  figures.threads = ThreadCount();
+  figures.threads = process_census::Threads();
   figures.windows = WindowCount();
   const PROCESS_MEMORY_COUNTERS_EX memory = MemoryCounters();
   figures.privateBytes = memory.PrivateUsage ? memory.PrivateUsage : memory.PagefileUsage;
