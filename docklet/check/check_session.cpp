@@ -7,6 +7,7 @@
 #include "check_worker.h"
 #include "guarded.h"
 #include "library_bindings.h"
+#include "token_clock.h"
 #include "token_source.h"
 
 CheckSession::CheckSession(std::vector<AccountQuery> queries, mail_library_api::CheckMailFn checkMail,
@@ -45,7 +46,7 @@ DWORD WINAPI CheckSession::Run(void* parameter) {
 
 void CheckSession::CheckAll() {
   signin::ProviderTokenSource provider;
-  const auto now = [] { return static_cast<long long>(GetTickCount64() / 1000); };
+  const auto now = &signin::TokenClockSeconds;  // the clock the held tokens' ends are counted on
   const TokenMailCall check = [&](const AccountQuery& query, char* lines, int32_t linesSize, char* ids, int32_t idsSize,
                                   TokenReturn& token) -> int32_t {
     if (query.signedIn) return CheckSignedIn(query, provider, now, lines, linesSize, ids, idsSize, token);

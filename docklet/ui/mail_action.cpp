@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "guarded.h"
+#include "token_clock.h"
 #include "token_source.h"
 
 namespace {
@@ -72,7 +73,7 @@ int MailAction::PerformSignedIn(std::vector<char>& text) {
     return -1;
   }
   signin::ProviderTokenSource provider;
-  const auto now = [] { return static_cast<long long>(GetTickCount64() / 1000); };
+  const auto now = &signin::TokenClockSeconds;  // the clock the held tokens' ends are counted on
   const BearerCall call = [&](const std::string& accessToken) {
     const MailLogin login{
         static_cast<int>(sizeof(MailLogin)), r.host.c_str(), r.username.c_str(), accessToken.c_str(), r.port,
